@@ -1,0 +1,54 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
+# Installs, from Debian 12's own packages, everything the build and the tests need.
+# Idempotent; run as root (or through sudo).
+set -eu
+
+packages="
+    build-essential
+    cmake
+    ninja-build
+    pkg-config
+    juce-modules-source
+    libasound2-dev
+    libx11-dev
+    libxext-dev
+    libxrandr-dev
+    libxinerama-dev
+    libxcursor-dev
+    libxcomposite-dev
+    libfreetype-dev
+    libfontconfig1-dev
+    fontconfig
+    fontconfig-config
+    fonts-dejavu-core
+    libgtest-dev
+    libgmock-dev
+    libbenchmark-dev
+    xvfb
+    xauth
+    twm
+"
+
+if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+        exec sudo "$0" "$@"
+    fi
+    echo "setup.sh: run as root to install the build's packages" >&2
+    exit 1
+fi
+
+missing=""
+for p in $packages; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -n "$missing" ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    # shellcheck disable=SC2086
+    apt-get install -y --no-install-recommends $missing
+fi

@@ -1,0 +1,44 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
+# Runs a command on a private virtual X display (Xvfb) with a small window manager (twm),
+# and stops both afterwards. The command's exit status is passed on.
+set -eu
+
+if [ $# -eq 0 ]; then
+    echo "usage: with-display.sh command [arguments...]" >&2
+    exit 2
+fi
+
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+    display=$((display + 1))
+done
+
+Xvfb ":$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+
+cleanup() {
+    [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT INT TERM
+
+tries=0
+until [ -e "/tmp/.X11-unix/X$display" ]; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 100 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+        echo "with-display.sh: Xvfb did not start on :$display" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+
+export DISPLAY=":$display"
+twm >/dev/null 2>&1 &
+wm_pid=$!
+
+status=0
+"$@" || status=$?
+exit "$status"
