@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The test executable interposes the C allocator and the pthread locking calls. Every
+// replacement forwards to the real function and, while a RealtimeGuard is alive on the
+// calling thread, counts the call. Under AddressSanitizer the allocator belongs to the
+// sanitizer, so its allocation hooks count instead.
+
+#include "support/RealtimeGuard.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+    #include <sanitizer/allocator_interface.h>
+#endif
+
+namespace
+{
+// Initial-exec thread locals of the executable: reading them never allocates.
+thread_local bool armed = false;
+thread_local std::size_t heapCalls = 0;
+thread_local std::size_t lockCalls = 0;
+
+inline void countHeapCall() noexcept
+{
+    if (armed)
+        ++heapCalls;
+}
+
+inline void countLockCall() noexcept
+{
+    if (armed)
+        ++lockCalls;
+}
+
+template <typename Function>
+Function nextDefinition(const char* name) noexcept
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+void onSanitizerMalloc(const volatile void*, std::size_t)
+{
+    countHeapCall();
+}
+
+void onSanitizerFree(const volatile void*)
+{
+    countHeapCall();
+}
+
+[[maybe_unused]] const int hooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks(onSanitizerMalloc, onSanitizerFree);
+#endif
+} // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C"
+{
+    void* __libc_malloc(std::size_t);
+    void* __libc_calloc(std::size_t, std::size_t);
+    void* __libc_realloc(void*, std::size_t);
+    void* __libc_memalign(std::size_t, std::size_t);
+    void __libc_free(void*);
+
+    void* malloc(std::size_t size)
+    {
+        countHeapCall();
+        return __libc_malloc(size);
+    }
+
+    void* calloc(std::size_t count, std::size_t size)
+    {
+        countHeapCall();
+        return __libc_calloc(count, size);
+    }
+
+    void* realloc(void* pointer, std::size_t size)
+    {
+        countHeapCall();
+        return __libc_realloc(pointer, size);
+    }
+
+    void free(void* pointer)
+    {
+        if (pointer != nullptr)
+            countHeapCall();
+        __libc_free(pointer);
+    }
+
+    void* aligned_alloc(std::size_t alignment, std::size_t size)
+    {
+        countHeapCall();
+        return __libc_memalign(alignment, size);
+    }
+
+    void* memalign(std::size_t alignment, std::size_t size)
+    {
+        countHeapCall();
+        return __libc_memalign(alignment, size);
+    }
+
+    int posix_memalign(void** result, std::size_t alignment, std::size_t size)
+    {
+        countHeapCall();
+        if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0)
+            return 22; // EINVAL
+        void* pointer = __libc_memalign(alignment, size);
+        if (pointer == nullptr)
+            return 12; // ENOMEM
+        *result = pointer;
+        return 0;
+    }
+}
+#endif
+
+extern "C"
+{
+    int pthread_mutex_lock(pthread_mutex_t* mutex)
+    {
+        static const auto next = nextDefinition<int (*)(pthread_mutex_t*)>("pthread_mutex_lock");
+        countLockCall();
+        return next(mutex);
+    }
+
+    int pthread_mutex_trylock(pthread_mutex_t* mutex)
+    {
+        static const auto next = nextDefinition<int (*)(pthread_mutex_t*)>("pthread_mutex_trylock");
+        countLockCall();
+        return next(mutex);
+    }
+
+    int pthread_rwlock_rdlock(pthread_rwlock_t* lock)
+    {
+        static const auto next = nextDefinition<int (*)(pthread_rwlock_t*)>("pthread_rwlock_rdlock");
+        countLockCall();
+        return next(lock);
+    }
+
+    int pthread_rwlock_wrlock(pthread_rwlock_t* lock)
+    {
+        static const auto next = nextDefinition<int (*)(pthread_rwlock_t*)>("pthread_rwlock_wrlock");
+        countLockCall();
+        return next(lock);
+    }
+
+    int pthread_cond_wait(pthread_cond_t* condition, pthread_mutex_t* mutex)
+    {
+        static const auto next =
+            nextDefinition<int (*)(pthread_cond_t*, pthread_mutex_t*)>("pthread_cond_wait");
+        countLockCall();
+        return next(condition, mutex);
+    }
+}
+
+namespace ovk::test
+{
+RealtimeGuard::RealtimeGuard() noexcept
+    : heapAtStart(::heapCalls), locksAtStart(::lockCalls), wasArmed(armed)
+{
+    armed = true;
+}
+
+RealtimeGuard::~RealtimeGuard()
+{
+    armed = wasArmed;
+}
+
+std::size_t RealtimeGuard::heapCalls() const noexcept
+{
+    return ::heapCalls - heapAtStart;
+}
+
+std::size_t RealtimeGuard::lockCalls() const noexcept
+{
+    return ::lockCalls - locksAtStart;
+}
+} // namespace ovk::test
