@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "plugin/ClapAbi.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace ovk::clap
+{
+// Runs JUCE's message loop inside the host on Linux, the way JUCE's own VST3 adapter does
+// with the host's run loop. One object is shared by every plug-in instance of the module
+// (held through juce::SharedResourcePointer). While no instance is attached, JUCE's private
+// message thread dispatches its messages. An instance whose host offers timer and
+// file-descriptor support attaches: the private thread stops, the host's main thread
+// becomes JUCE's message thread, every file descriptor JUCE listens to is registered with
+// that host, and a host timer drains whatever the descriptors did not wake. Only one host
+// drives at a time; when its instance leaves, the next attached instance takes over, and
+// when none is left the private thread runs again.
+//
+// Everything here is called on the host's main thread, except that JUCE may report a
+// change of its descriptors from whichever thread opened one.
+class ClapHostEventLoop
+{
+public:
+    struct Client
+    {
+        const clap_host* host = nullptr;
+        const clap_host_timer_support* timers = nullptr;
+        const clap_host_posix_fd_support* descriptors = nullptr;
+    };
+
+    ClapHostEventLoop();
+    ~ClapHostEventLoop();
+
+    // True when the host can drive the loop: it offers both extensions with every entry.
+    static bool canDrive(const Client& client) noexcept;
+
+    // The client must stay at the same address until it is detached.
+    void attach(const Client& client);
+    void detach(const Client& client);
+
+    bool isAttached(const Client& client) const noexcept;
+
+    // The host's timer and descriptor callbacks of an attached client's plug-in.
+    void timerFired(const Client& client, clap_id timerId);
+    void descriptorReady(const Client& client, int fd);
+
+    static constexpr std::uint32_t timerPeriodMs = 16;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl;
+
+    JUCE_DECLARE_NON_COPYABLE(ClapHostEventLoop)
+};
+} // namespace ovk::clap
