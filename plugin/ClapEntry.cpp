@@ -6,13 +6,11 @@
 #include "plugin/ClapPluginFactory.h"
 #include "plugin/PluginIdentity.h"
 
+// Declares createPluginFilter, the one place where the system creates a processor.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstring>
 #include <iterator>
-
-// The one place where the system creates a processor.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plugin/ClapHostEventLoop.h"
 
+// The X11 declarations are needed to flush JUCE's display; they stay confined to this file.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <algorithm>
@@ -138,6 +142,8 @@ public:
         for (int i = 0; i < maxDispatchesPerTick; ++i)
             if (! juce::dispatchNextMessageOnSystemQueue(true))
                 break;
+
+        flushDisplay();
     }
 
     void descriptorReady(const Client& client, int fd)
@@ -150,6 +156,19 @@ public:
 
 private:
     static constexpr int maxDispatchesPerTick = 256;
+
+    // Requests JUCE queued on its X connection (mapping, unmapping, moving a window) leave
+    // only when something flushes the connection; with no input arriving nothing would.
+    static void flushDisplay()
+    {
+        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+
+        if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+            return;
+
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        juce::X11Symbols::getInstance()->xFlush(windowSystem->getDisplay());
+    }
 
     void startDriving(const Client& client)
     {

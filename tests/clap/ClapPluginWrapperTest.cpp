@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clap/ClapTestHost.h"
 #include "clap/ClapTestProcessor.h"
+#include "plugin/ClapEditorHost.h"
 #include "plugin/ClapParameterIds.h"
 #include "plugin/ClapPluginFactory.h"
 #include "plugin/ClapPluginWrapper.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -728,6 +730,68 @@ TEST_F(ClapWrapperTest, TheEditorIsOfferedOnlyWhenTheHostRunsTheLoop)
     // A processor without an editor offers none either.
     create({ true, true, true }, true, false);
     EXPECT_EQ(plugin->get_extension(plugin, CLAP_EXT_GUI), nullptr);
+}
+
+TEST_F(ClapWrapperTest, AnEditorThatResizesItselfAsksTheHost)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+
+    create({ true, true, true }, true, true);
+    const auto* gui = extension<clap_plugin_gui>(CLAP_EXT_GUI);
+    ASSERT_NE(gui, nullptr);
+    ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+
+    auto* editor = processor->getActiveEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(gui->set_scale(plugin, 2.0));
+
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE(gui->get_size(plugin, &width, &height));
+    EXPECT_EQ(width, static_cast<std::uint32_t>(editor->getWidth() * 2));
+    EXPECT_EQ(height, static_cast<std::uint32_t>(editor->getHeight() * 2));
+    const auto before = host->resizeRequests;
+
+    // Host sizes are the editor's times the scale.
+    editor->setSize(300, 200);
+    EXPECT_EQ(host->resizeRequests, before + 1);
+    EXPECT_EQ(host->lastResizeRequest, std::make_pair(600u, 400u));
+
+    // A host that refuses gets the previous size back.
+    host->acceptResize = false;
+    editor->setSize(500, 400);
+    EXPECT_EQ(editor->getWidth(), 300);
+    EXPECT_EQ(editor->getHeight(), 200);
+
+    EXPECT_FALSE(gui->set_scale(plugin, 0.0));
+    EXPECT_FALSE(gui->set_scale(plugin, std::nan("")));
+    clap_window wrongApi { "win32", {} };
+    EXPECT_FALSE(gui->set_parent(plugin, &wrongApi));
+    clap_window noWindow { CLAP_WINDOW_API_X11, {} };
+    EXPECT_FALSE(gui->set_parent(plugin, &noWindow));
+    EXPECT_FALSE(gui->set_parent(plugin, nullptr));
+    EXPECT_FALSE(gui->set_transient(plugin, &noWindow));
+
+    gui->destroy(plugin);
+    EXPECT_EQ(processor->getActiveEditor(), nullptr);
+}
+
+TEST(ClapEditorHost, ResizeHintsUseTheNearestSmallRatio)
+{
+    struct Case
+    {
+        double ratio;
+        std::uint32_t width, height;
+    };
+
+    for (const auto& c : { Case { 1100.0 / 560.0, 55, 28 }, Case { 16.0 / 9.0, 16, 9 }, Case { 1.0, 1, 1 },
+                           Case { 0.5, 1, 2 }, Case { M_PI, 355, 113 } })
+    {
+        std::uint32_t width = 0, height = 0;
+        ClapEditorHost::approximateRatio(c.ratio, width, height);
+        EXPECT_EQ(width, c.width) << c.ratio;
+        EXPECT_EQ(height, c.height) << c.ratio;
+    }
 }
 
 //==============================================================================

@@ -1,0 +1,653 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// Loads the built "Orvane Quellor Vyn.clap" the way a CLAP host on Linux does (dlopen,
+// clap_entry, the plug-in factory) and drives it through the ABI alone: descriptor,
+// parameters, audio, state and the embedded editor.
+
+#include "clap/ClapTestHost.h"
+#include "support/RealtimeGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <poll.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// Last: Xlib defines macros (None, Bool, Status) that would clash with the headers above.
+#include <X11/Xlib.h>
+
+#ifndef OVK_CLAP_MODULE_PATH
+    #error "OVK_CLAP_MODULE_PATH names the module under test"
+#endif
+
+namespace
+{
+using namespace ovk::test::clap;
+using ovk::test::RealtimeGuard;
+
+constexpr const char* modulePath = OVK_CLAP_MODULE_PATH;
+constexpr const char* pluginId = "com.brennik.orvanequellorvyn";
+
+// The module, loaded and its entry initialised for the length of one test.
+class Module
+{
+public:
+    Module()
+    {
+        handle = dlopen(modulePath, RTLD_NOW | RTLD_LOCAL);
+
+        if (handle == nullptr)
+        {
+            ADD_FAILURE() << "dlopen: " << dlerror();
+            return;
+        }
+
+        entry = static_cast<const clap_plugin_entry*>(dlsym(handle, "clap_entry"));
+
+        if (entry == nullptr || ! entry->init(modulePath))
+        {
+            ADD_FAILURE() << "no clap_entry or init refused";
+            return;
+        }
+
+        initialised = true;
+        factory = static_cast<const clap_plugin_factory*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
+    }
+
+    ~Module()
+    {
+        if (initialised)
+            entry->deinit();
+
+        // Left loaded: JUCE's threads and atexit handlers may still refer to its code.
+    }
+
+    void* handle = nullptr;
+    const clap_plugin_entry* entry = nullptr;
+    const clap_plugin_factory* factory = nullptr;
+    bool initialised = false;
+};
+
+// The names a shared object exports: defined global symbols of its dynamic symbol table.
+std::set<std::string> exportedSymbols(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::set<std::string> names;
+
+    if (bytes.size() < sizeof(Elf64_Ehdr))
+        return names;
+
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(bytes.data() + header->e_shoff);
+
+    for (int i = 0; i < header->e_shnum; ++i)
+    {
+        if (sections[i].sh_type != SHT_DYNSYM)
+            continue;
+
+        const auto& strings = sections[sections[i].sh_link];
+        const auto* symbols = reinterpret_cast<const Elf64_Sym*>(bytes.data() + sections[i].sh_offset);
+        const auto count = sections[i].sh_size / sizeof(Elf64_Sym);
+
+        for (std::size_t s = 0; s < count; ++s)
+        {
+            const auto binding = ELF64_ST_BIND(symbols[s].st_info);
+
+            if (symbols[s].st_shndx != SHN_UNDEF && binding != STB_LOCAL && ELF64_ST_TYPE(symbols[s].st_info) != STT_SECTION)
+                names.insert(bytes.data() + strings.sh_offset + symbols[s].st_name);
+        }
+    }
+
+    return names;
+}
+
+//==============================================================================
+class ClapModuleTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(module.factory, nullptr);
+    }
+
+    void TearDown() override
+    {
+        for (auto* p : plugins)
+            p->destroy(p);
+    }
+
+    // Hosts live as long as the test, so that they outlive every plug-in made for them.
+    TestHost& newHost(TestHostOptions options = {})
+    {
+        hosts.push_back(std::make_unique<TestHost>(options));
+        return *hosts.back();
+    }
+
+    const clap_plugin* create(TestHost& host)
+    {
+        const auto* p = module.factory->create_plugin(module.factory, host.get(), pluginId);
+        EXPECT_NE(p, nullptr);
+
+        if (p == nullptr)
+            return nullptr;
+
+        plugins.push_back(p);
+        EXPECT_TRUE(p->init(p));
+        return p;
+    }
+
+    template <typename Extension>
+    static const Extension* extension(const clap_plugin* p, const char* id)
+    {
+        return static_cast<const Extension*>(p->get_extension(p, id));
+    }
+
+    static double valueOf(const clap_plugin* p, const char* id)
+    {
+        double value = std::nan("");
+        extension<clap_plugin_params>(p, CLAP_EXT_PARAMS)->get_value(p, clapIdOf(id), &value);
+        return value;
+    }
+
+    Module module;
+    std::vector<std::unique_ptr<TestHost>> hosts;
+    std::vector<const clap_plugin*> plugins;
+};
+
+TEST(ClapModule, ExportsOnlyClapEntry)
+{
+    EXPECT_EQ(exportedSymbols(modulePath), std::set<std::string> { "clap_entry" });
+}
+
+TEST_F(ClapModuleTest, EntryFactoryAndDescriptor)
+{
+    EXPECT_EQ(module.entry->clap_version.major, 1u);
+    EXPECT_EQ(module.entry->clap_version.minor, 2u);
+    EXPECT_EQ(module.entry->clap_version.revision, 7u);
+
+    for (const char* other : { "clap.preset-discovery-factory", "clap.plugin-factory.draft", "", static_cast<const char*>(nullptr) })
+        EXPECT_EQ(module.entry->get_factory(other), nullptr);
+
+    ASSERT_EQ(module.factory->get_plugin_count(module.factory), 1u);
+
+    const auto* descriptor = module.factory->get_plugin_descriptor(module.factory, 0);
+    ASSERT_NE(descriptor, nullptr);
+    EXPECT_EQ(module.factory->get_plugin_descriptor(module.factory, 5), descriptor);
+
+    EXPECT_EQ(descriptor->clap_version.major, 1u);
+    EXPECT_EQ(descriptor->clap_version.minor, 2u);
+    EXPECT_EQ(descriptor->clap_version.revision, 7u);
+    EXPECT_STREQ(descriptor->id, pluginId);
+    EXPECT_STREQ(descriptor->name, "Orvane Quellor Vyn");
+    EXPECT_STREQ(descriptor->vendor, "Brennik");
+    EXPECT_STREQ(descriptor->url, "");
+    EXPECT_STREQ(descriptor->manual_url, "");
+    EXPECT_STREQ(descriptor->support_url, "");
+    EXPECT_STREQ(descriptor->version, "1.0.0");
+    EXPECT_STREQ(descriptor->description, "Orvane Quellor Vyn");
+
+    const std::vector<std::string> expectedFeatures { "audio-effect", "distortion", "limiter",
+                                                      "mixing",       "mastering",  "stereo" };
+    std::vector<std::string> features;
+
+    for (auto* f = descriptor->features; *f != nullptr; ++f)
+        features.emplace_back(*f);
+
+    EXPECT_EQ(features, expectedFeatures);
+}
+
+TEST_F(ClapModuleTest, AWrongIdGetsAWarningAndNoPlugin)
+{
+    TestHost host;
+
+    for (const std::string wrong : { "COM.BRENNIK.ORVANEQUELLORVYN", "com.brennik.orvanequellorvyn2", "" })
+    {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(module.factory->create_plugin(module.factory, host.get(), wrong.c_str()), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Warning: CLAP asked for plugin_id '" + wrong + "' and JuceCLAPWrapper ID is '" + pluginId + "'\n");
+    }
+
+    EXPECT_EQ(module.factory->create_plugin(module.factory, nullptr, pluginId), nullptr);
+}
+
+TEST_F(ClapModuleTest, TheFourteenParameters)
+{
+    auto& host = newHost();
+    const auto* p = create(host);
+    ASSERT_NE(p, nullptr);
+    const auto* params = extension<clap_plugin_params>(p, CLAP_EXT_PARAMS);
+    ASSERT_NE(params, nullptr);
+
+    struct Expected
+    {
+        const char* name;
+        double min, max, defaultValue;
+        bool stepped;
+        const char* defaultText;
+    };
+
+    const Expected expected[] = {
+        { "Type", 0, 4, 0, true, "Steel Clip" },   { "Input", -24, 24, 0, false, "0.00" },
+        { "Drive", 0, 1, 0.25, false, "0.250" },   { "Character", 0, 1, 0.5, false, "0.500" },
+        { "Tone", -1, 1, 0, false, "0.000" },      { "Ceiling", -12, 0, -0.3, false, "-0.30" },
+        { "Mix", 0, 1, 1, false, "1.000" },        { "Output", -24, 12, 0, false, "0.00" },
+        { "Auto Gain", 0, 1, 0, true, "Off" },     { "Bypass", 0, 1, 0, true, "Off" },
+        { "Oversampling", 0, 2, 1, true, "2x" },   { "Bias", -1, 1, 0, false, "0.000" },
+        { "Dynamics", 0, 1, 0.2, false, "0.200" }, { "Low Guard", 0, 4, 2, true, "60 Hz" },
+    };
+
+    ASSERT_EQ(params->count(p), 14u);
+
+    for (std::uint32_t i = 0; i < 14; ++i)
+    {
+        clap_param_info info;
+        ASSERT_TRUE(params->get_info(p, i, &info));
+        const auto& e = expected[i];
+
+        EXPECT_EQ(info.id, expectedClapParameters[i].clapId) << e.name;
+        EXPECT_STREQ(info.name, e.name);
+        EXPECT_DOUBLE_EQ(info.min_value, e.min) << e.name;
+        EXPECT_DOUBLE_EQ(info.max_value, e.max) << e.name;
+        EXPECT_NEAR(info.default_value, e.defaultValue, 1.0e-6) << e.name;
+        EXPECT_TRUE(info.flags & CLAP_PARAM_IS_AUTOMATABLE) << e.name;
+        EXPECT_EQ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, e.stepped) << e.name;
+
+        char text[128];
+        ASSERT_TRUE(params->value_to_text(p, info.id, info.default_value, text, sizeof(text)));
+        EXPECT_STREQ(text, e.defaultText);
+
+        double back = std::nan("");
+        ASSERT_TRUE(params->text_to_value(p, info.id, text, &back));
+        EXPECT_NEAR(back, info.default_value, 1.0e-6) << e.name;
+
+        double current = std::nan("");
+        ASSERT_TRUE(params->get_value(p, info.id, &current));
+        EXPECT_TRUE(current >= e.min && current <= e.max) << e.name;
+    }
+
+    char text[64];
+    ASSERT_TRUE(params->value_to_text(p, clapIdOf("mode"), 3.0, text, sizeof(text)));
+    EXPECT_STREQ(text, "Bass Forge");
+    ASSERT_TRUE(params->value_to_text(p, clapIdOf("output"), 99.0, text, sizeof(text)));
+    EXPECT_STREQ(text, "12.00");
+    EXPECT_FALSE(params->value_to_text(p, 42u, 0.0, text, sizeof(text)));
+}
+
+//==============================================================================
+// A stereo sine through the module at a sample rate, in blocks.
+class SineRun
+{
+public:
+    SineRun(const clap_plugin* pluginToUse, double sampleRate, std::uint32_t blockSize)
+        : plugin(pluginToUse), rate(sampleRate), block(2, blockSize)
+    {
+    }
+
+    // Runs one block with these events; returns the output's peak.
+    float run(InputEvents& in, OutputEvents& out)
+    {
+        fill();
+        EXPECT_EQ(plugin->process(plugin, &block.with(in, out)), CLAP_PROCESS_CONTINUE);
+        return peakOfOutput();
+    }
+
+    void fill()
+    {
+        for (std::uint32_t i = 0; i < block.frames; ++i, ++position)
+        {
+            const auto value = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(position) / rate));
+            block.input[0][i] = value;
+            block.input[1][i] = -value;
+        }
+    }
+
+    float peakOfOutput() const
+    {
+        float peak = 0.0f;
+
+        for (const auto& channel : block.output)
+            for (const auto v : channel)
+            {
+                EXPECT_TRUE(std::isfinite(v));
+                peak = std::max(peak, std::abs(v));
+            }
+
+        return peak;
+    }
+
+    bool outputEqualsInput() const { return block.output == block.input; }
+
+    const clap_plugin* plugin;
+    double rate;
+    AudioBlock block;
+    std::uint64_t position = 0;
+};
+
+TEST_F(ClapModuleTest, ProcessesASineAndFollowsParameterEvents)
+{
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE(rate);
+        auto& host = newHost();
+        const auto* p = create(host);
+        ASSERT_NE(p, nullptr);
+
+        const auto* ports = extension<clap_plugin_audio_ports>(p, CLAP_EXT_AUDIO_PORTS);
+        ASSERT_NE(ports, nullptr);
+        clap_audio_port_info port;
+        ASSERT_TRUE(ports->get(p, 0, false, &port));
+        EXPECT_EQ(port.channel_count, 2u);
+        EXPECT_STREQ(port.port_type, CLAP_PORT_STEREO);
+
+        ASSERT_TRUE(p->activate(p, rate, 1, 512));
+        ASSERT_TRUE(p->start_processing(p));
+        EXPECT_EQ(extension<clap_plugin_latency>(p, CLAP_EXT_LATENCY)->get(p), 0u);
+        EXPECT_EQ(extension<clap_plugin_tail>(p, CLAP_EXT_TAIL)->get(p), 0u);
+
+        SineRun sine(p, rate, 512);
+        InputEvents none;
+        OutputEvents out;
+        out.received.reserve(256);
+
+        float peak = 0.0f;
+
+        for (int i = 0; i < 20; ++i)
+            peak = sine.run(none, out);
+
+        EXPECT_GT(peak, 0.01f);
+        EXPECT_LE(peak, 1.0f);
+        EXPECT_FALSE(sine.outputEqualsInput());
+
+        // The guard sees the module's calls (formatting a value builds a string)...
+        {
+            RealtimeGuard guard;
+            char text[32];
+            extension<clap_plugin_params>(p, CLAP_EXT_PARAMS)->value_to_text(p, clapIdOf("drive"), 0.5, text, sizeof(text));
+            EXPECT_GT(guard.heapCalls(), 0u);
+        }
+
+        // ...and the audio thread's work allocates nothing and locks nothing.
+        {
+            sine.fill();
+            RealtimeGuard guard;
+            p->process(p, &sine.block.with(none, out));
+            EXPECT_EQ(guard.heapCalls(), 0u);
+            EXPECT_EQ(guard.lockCalls(), 0u);
+        }
+
+        // The output gain follows the host: 24 dB down once its ramp has settled.
+        InputEvents quieter;
+        quieter.addParameterValue(clapIdOf("output"), -24.0);
+        {
+            sine.fill();
+            RealtimeGuard guard;
+            p->process(p, &sine.block.with(quieter, out));
+            EXPECT_EQ(guard.heapCalls(), 0u);
+        }
+
+        float quietPeak = 0.0f;
+
+        for (int i = 0; i < 20; ++i)
+            quietPeak = sine.run(none, out);
+
+        EXPECT_NEAR(quietPeak / peak, std::pow(10.0f, -24.0f / 20.0f), 0.01f);
+        EXPECT_NEAR(valueOf(p, "output"), -24.0, 1.0e-6);
+
+        // "bypass" passes the very block that switches it on untouched.
+        InputEvents bypass;
+        bypass.addParameterValue(clapIdOf("bypass"), 1.0);
+        sine.run(bypass, out);
+        EXPECT_TRUE(sine.outputEqualsInput());
+
+        EXPECT_TRUE(out.received.empty()); // nothing of the host's own is echoed
+
+        p->stop_processing(p);
+        p->deactivate(p);
+    }
+}
+
+TEST_F(ClapModuleTest, StateRoundTripIntoASecondInstance)
+{
+    auto& host = newHost();
+    const auto* first = create(host);
+    ASSERT_NE(first, nullptr);
+
+    InputEvents changes;
+    changes.addParameterValue(clapIdOf("mode"), 3.0);
+    changes.addParameterValue(clapIdOf("drive"), 0.777);
+    changes.addParameterValue(clapIdOf("ceiling"), -6.5);
+    changes.addParameterValue(clapIdOf("autoGain"), 1.0);
+    changes.addParameterValue(clapIdOf("lowGuard"), 4.0);
+    OutputEvents out;
+    extension<clap_plugin_params>(first, CLAP_EXT_PARAMS)->flush(first, changes.get(), out.get());
+
+    OutputStream saved(3);
+    ASSERT_TRUE(extension<clap_plugin_state>(first, CLAP_EXT_STATE)->save(first, saved.get()));
+
+    auto& otherHost = newHost();
+    const auto* second = create(otherHost);
+    ASSERT_NE(second, nullptr);
+    InputStream source(saved.data, 2);
+    ASSERT_TRUE(extension<clap_plugin_state>(second, CLAP_EXT_STATE)->load(second, source.get()));
+
+    for (const auto& parameter : expectedClapParameters)
+        EXPECT_EQ(valueOf(second, parameter.id), valueOf(first, parameter.id)) << parameter.id;
+
+    EXPECT_EQ(valueOf(second, "mode"), 3.0);
+    EXPECT_NEAR(valueOf(second, "drive"), 0.777, 1.0e-6);
+    EXPECT_EQ(otherHost.rescans, 1);
+
+    // Garbage is ignored: the values stay.
+    InputStream garbage(std::vector<std::uint8_t>(64, 0xee));
+    extension<clap_plugin_state>(second, CLAP_EXT_STATE)->load(second, garbage.get());
+    EXPECT_EQ(valueOf(second, "mode"), 3.0);
+}
+
+//==============================================================================
+// Serves the plug-in's timers and descriptors as a host's run loop does.
+void runHostLoop(TestHost& host, const clap_plugin* p, std::chrono::milliseconds duration)
+{
+    const auto* timers = static_cast<const clap_plugin_timer_support*>(p->get_extension(p, CLAP_EXT_TIMER_SUPPORT));
+    const auto* descriptors =
+        static_cast<const clap_plugin_posix_fd_support*>(p->get_extension(p, CLAP_EXT_POSIX_FD_SUPPORT));
+    ASSERT_NE(timers, nullptr);
+    ASSERT_NE(descriptors, nullptr);
+
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + duration;
+    std::map<clap_id, Clock::time_point> due;
+
+    while (Clock::now() < end)
+    {
+        std::vector<pollfd> fds;
+
+        for (const auto& [fd, flags] : host.descriptors)
+            fds.push_back({ fd, static_cast<short>((flags & CLAP_POSIX_FD_READ) != 0 ? POLLIN : 0), 0 });
+
+        poll(fds.data(), fds.size(), 5);
+
+        for (const auto& fd : fds)
+            if ((fd.revents & (POLLIN | POLLERR | POLLHUP)) != 0 && host.descriptors.count(fd.fd) != 0)
+                descriptors->on_fd(p, fd.fd, CLAP_POSIX_FD_READ);
+
+        const auto now = Clock::now();
+        const auto registered = host.timers; // a callback may change the registrations
+
+        for (const auto& [id, period] : registered)
+        {
+            auto& next = due[id];
+
+            if (now >= next)
+            {
+                timers->on_timer(p, id);
+                next = now + std::chrono::milliseconds(period);
+            }
+        }
+    }
+}
+
+struct ChildWindow
+{
+    int count = 0;
+    int width = 0;
+    int height = 0;
+    bool mapped = false;
+};
+
+ChildWindow childOf(Display* display, Window parent)
+{
+    XSync(display, False);
+    Window root = 0, parentReturn = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    ChildWindow result;
+
+    if (XQueryTree(display, parent, &root, &parentReturn, &children, &count) == 0)
+        return result;
+
+    result.count = static_cast<int>(count);
+
+    if (count > 0)
+    {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, children[0], &attributes);
+        result.width = attributes.width;
+        result.height = attributes.height;
+        result.mapped = attributes.map_state != IsUnmapped;
+    }
+
+    if (children != nullptr)
+        XFree(children);
+
+    return result;
+}
+
+TEST_F(ClapModuleTest, EditorEmbedsInAnX11WindowOfTheHost)
+{
+    Display* display = XOpenDisplay(nullptr);
+
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display";
+
+    // Not managed by the window manager, which would otherwise wait for a click to place it.
+    const auto screen = DefaultScreen(display);
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(display, screen);
+    const Window parent = XCreateWindow(display, RootWindow(display, screen), 0, 0, 2400, 1300, 0, CopyFromParent,
+                                        InputOutput, nullptr, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapWindow(display, parent);
+    XSync(display, False);
+
+    auto& host = newHost({ true, true, true });
+    const auto* p = create(host);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(host.timers.empty());
+    EXPECT_FALSE(host.descriptors.empty());
+
+    const auto* gui = extension<clap_plugin_gui>(p, CLAP_EXT_GUI);
+    ASSERT_NE(gui, nullptr);
+    EXPECT_TRUE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, true));
+
+    const char* api = nullptr;
+    bool floating = true;
+    ASSERT_TRUE(gui->get_preferred_api(p, &api, &floating));
+    EXPECT_STREQ(api, CLAP_WINDOW_API_X11);
+    EXPECT_FALSE(floating);
+
+    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE(gui->create(p, CLAP_WINDOW_API_X11, false)); // one at a time
+    EXPECT_TRUE(gui->set_scale(p, 1.0));
+
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE(gui->get_size(p, &width, &height));
+    EXPECT_GT(width, 0u);
+    EXPECT_GT(height, 0u);
+
+    clap_window window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    ASSERT_TRUE(gui->set_parent(p, &window));
+    ASSERT_TRUE(gui->show(p));
+    runHostLoop(host, p, std::chrono::milliseconds(300));
+
+    auto child = childOf(display, parent);
+    ASSERT_EQ(child.count, 1);
+    EXPECT_EQ(child.width, static_cast<int>(width));
+    EXPECT_EQ(child.height, static_cast<int>(height));
+    EXPECT_TRUE(child.mapped);
+
+    if (gui->can_resize(p))
+    {
+        clap_gui_resize_hints hints {};
+        ASSERT_TRUE(gui->get_resize_hints(p, &hints));
+        EXPECT_TRUE(hints.can_resize_horizontally && hints.can_resize_vertically);
+
+        std::uint32_t newWidth = width + width / 4, newHeight = height + 7;
+        ASSERT_TRUE(gui->adjust_size(p, &newWidth, &newHeight));
+
+        if (hints.preserve_aspect_ratio)
+        {
+            EXPECT_NEAR(static_cast<double>(newWidth) / newHeight,
+                        static_cast<double>(hints.aspect_ratio_width) / hints.aspect_ratio_height, 0.01);
+        }
+
+        ASSERT_TRUE(gui->set_size(p, newWidth, newHeight));
+        runHostLoop(host, p, std::chrono::milliseconds(200));
+
+        std::uint32_t reportedWidth = 0, reportedHeight = 0;
+        ASSERT_TRUE(gui->get_size(p, &reportedWidth, &reportedHeight));
+        EXPECT_EQ(reportedWidth, newWidth);
+        EXPECT_EQ(reportedHeight, newHeight);
+
+        child = childOf(display, parent);
+        EXPECT_EQ(child.width, static_cast<int>(newWidth));
+        EXPECT_EQ(child.height, static_cast<int>(newHeight));
+    }
+
+    ASSERT_TRUE(gui->hide(p));
+    runHostLoop(host, p, std::chrono::milliseconds(100));
+    EXPECT_FALSE(childOf(display, parent).mapped);
+
+    ASSERT_TRUE(gui->show(p));
+    gui->destroy(p);
+    runHostLoop(host, p, std::chrono::milliseconds(100));
+    EXPECT_EQ(childOf(display, parent).count, 0);
+
+    // Created again after a destroy.
+    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+    gui->destroy(p);
+
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+}
+
+TEST_F(ClapModuleTest, WithoutTheHostsRunLoopThereIsNoEditorButAudio)
+{
+    auto& host = newHost({ true, true, false });
+    const auto* p = create(host);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->get_extension(p, CLAP_EXT_GUI), nullptr);
+
+    ASSERT_TRUE(p->activate(p, 48000.0, 1, 256));
+    ASSERT_TRUE(p->start_processing(p));
+    SineRun sine(p, 48000.0, 256);
+    InputEvents none;
+    OutputEvents out;
+    EXPECT_GT(sine.run(none, out), 0.0f);
+    p->stop_processing(p);
+    p->deactivate(p);
+}
+} // namespace
