@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/dsp/GainStages.h"
+
+#include <cmath>
+
+namespace ovk::dsp
+{
+void setGainTarget(GainRamp& gain, float target) noexcept
+{
+    if (target != gain.getTargetValue() && target != 0.0f && gain.getCurrentValue() == 0.0f)
+        gain.setCurrentAndTargetValue(quietestGain);
+
+    gain.setTargetValue(target);
+}
+
+void applySmoothedGain(GainRamp& gain, juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        float* samples = buffer.getWritePointer(c);
+        int i = 0;
+
+        for (; i < numSamples && gain.isSmoothing(); ++i)
+            samples[i] *= gain.getNextValue();
+
+        // Once the ramp has arrived every further value is its target.
+        const float settled = gain.getTargetValue();
+        for (; i < numSamples; ++i)
+            samples[i] *= settled;
+    }
+}
+
+float measurePeak(const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    float peak = 0.0f;
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        const float* samples = buffer.getReadPointer(c);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float magnitude = std::abs(samples[i]);
+            peak = magnitude > peak ? magnitude : peak;
+        }
+    }
+
+    return peak;
+}
+
+void measureLevels(const juce::AudioBuffer<float>& buffer, float& peak, float& rms) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    double sumOfSquares = 0.0;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* samples = buffer.getReadPointer(c);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double v = samples[i];
+            sumOfSquares += v * v;
+        }
+    }
+
+    peak = measurePeak(buffer);
+
+    const double count = static_cast<double>(numSamples) * static_cast<double>(numChannels);
+    rms = count > 0.0 ? static_cast<float>(std::sqrt(sumOfSquares / count)) : 0.0f;
+}
+} // namespace ovk::dsp
