@@ -84,7 +84,11 @@ inline float OrvaneLiftMode::shape(float x, float envelope, float low) const noe
 
     const float u = x + k.bias;
     // The curve at the biased input minus its value at the bias alone: no offset at x = 0.
-    const float s = blendTanhAtan(u, drive, 1.0f, k.blendWeight) - blendTanhAtan(k.bias, drive, 1.0f, k.blendWeight);
+    // That value is +0 for a bias of (either) zero, and subtracting +0 changes nothing, so
+    // the second curve is skipped then.
+    float s = blendTanhAtan(u, drive, 1.0f, k.blendWeight);
+    if (k.bias != 0.0f)
+        s -= blendTanhAtan(k.bias, drive, 1.0f, k.blendWeight);
     const float r = rationalClip(k.rationalGain * u, k.rationalAmount);
     const float q = cubicClip(k.cubicGain * u);
     const float m = s + k.cubicWeight * (q - s);

@@ -64,7 +64,9 @@ protected:
 template <typename Mode>
 void processBlockWith(Mode& mode, juce::AudioBuffer<float>& buffer)
 {
-    static_assert(std::is_base_of_v<SaturationMode, Mode>, "Mode must be a SaturationMode");
+    // Final, so that no further override could be bypassed by the direct call.
+    static_assert(std::is_base_of_v<SaturationMode, Mode> && std::is_final_v<Mode>,
+                  "Mode must be a final SaturationMode");
 
     const int numSamples = buffer.getNumSamples();
 

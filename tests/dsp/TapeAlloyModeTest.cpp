@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -82,6 +83,36 @@ TEST(TapeAlloyMode, LowGuardOffPassesTheInputOn)
     EXPECT_FLOAT_EQ(s.lowBand, 0.4f);
     EXPECT_FLOAT_EQ(s.presenceLowpass, mode.getToneFilterCoefficient() * 0.4f);
     EXPECT_FLOAT_EQ(s.bodyLowpass, mode.getBodyCoefficient() * 0.4f);
+}
+
+// From a tone of 0.35 on the body's share before the memory drops to 72 %. After one
+// sample from rest the memory holds (1 - coefficient) times the pre-shaped signal, which
+// gives that share away.
+TEST(TapeAlloyMode, BrightToneLowersTheBodyShare)
+{
+    struct Case
+    {
+        float tone;
+        float share;
+    };
+    for (const auto& c : { Case { 0.0f, 0.1f }, Case { 0.34f, 0.1f }, Case { 0.35f, 0.072f }, Case { 1.0f, 0.072f } })
+    {
+        TapeAlloyMode mode;
+        auto p = parametersAt48k();
+        p.tone = c.tone;
+        p.character = 6.0f / 13.0f; // a body share of 0.04 + 0.13 c = 0.1
+        p.lowGuardHz = 80.0f;
+        ovk::test::prepareStereo(mode, p);
+
+        const float x = 0.5f;
+        mode.processSample(x, 0);
+        const auto& s = mode.getChannelStates()[0];
+        const float f = (x - s.lowBand) + s.lowBand * 0.55f;
+        const float body = s.bodyLowpass - s.lowBand;
+        const float presence = 0.03f + 0.1f * std::max(c.tone, 0.0f);
+        const float f2 = s.memory / (1.0f - mode.getMemoryCoefficient());
+        EXPECT_NEAR((f2 - f - (f - s.presenceLowpass) * presence) / body, c.share, 2.0e-3f) << "tone " << c.tone;
+    }
 }
 
 // No DC blocker of its own: a bias settles to a constant offset.
