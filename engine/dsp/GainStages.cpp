@@ -34,20 +34,34 @@ void applySmoothedGain(GainRamp& gain, juce::AudioBuffer<float>& buffer) noexcep
 
 float measurePeak(const juce::AudioBuffer<float>& buffer) noexcept
 {
+    // The largest magnitude does not depend on the order the samples are visited in, so
+    // several running maxima let the loop run on vectors. A NaN never raises any of them.
+    constexpr int lanes = 8;
+    float peaks[lanes] = {};
     const int numSamples = buffer.getNumSamples();
-    float peak = 0.0f;
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
         const float* samples = buffer.getReadPointer(c);
+        int i = 0;
 
-        for (int i = 0; i < numSamples; ++i)
+        for (; i + lanes <= numSamples; i += lanes)
+            for (int k = 0; k < lanes; ++k)
+            {
+                const float magnitude = std::abs(samples[i + k]);
+                peaks[k] = magnitude > peaks[k] ? magnitude : peaks[k];
+            }
+
+        for (; i < numSamples; ++i)
         {
             const float magnitude = std::abs(samples[i]);
-            peak = magnitude > peak ? magnitude : peak;
+            peaks[0] = magnitude > peaks[0] ? magnitude : peaks[0];
         }
     }
 
+    float peak = 0.0f;
+    for (const float p : peaks)
+        peak = p > peak ? p : peak;
     return peak;
 }
 

@@ -6,6 +6,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
+
 namespace ovk::dsp
 {
 using GainRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
