@@ -5,16 +5,17 @@
 // (up and down with nothing between) and of bypass. "per_sample" is the cost, "x_oversampling"
 // the engine's cost divided by the bare oversampling cost at the same factor and block size.
 //
-// Every iteration first copies the same input into the block (a memcpy of the block, small
-// beside the engine), so the engine always sees a signal of the same level.
+// The engine runs with auto gain on and a mix of 0.8, so every stage works. Every iteration
+// first copies the same input into the block (a memcpy, small beside the engine), so the
+// engine always sees a signal of the same level.
 
 #include "engine/dsp/OversamplingSelector.h"
 #include "engine/dsp/SaturationEngine.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -46,6 +47,14 @@ void copyInto(juce::AudioBuffer<float>& block, const juce::AudioBuffer<float>& i
         block.copyFrom(c, 0, input, c, 0, input.getNumSamples());
 }
 
+// CPU time of this thread, the time base of the benchmark library's own rate counters.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1.0e-9;
+}
+
 void countPerSample(benchmark::State& state, int blockSize)
 {
     state.counters["per_sample"] =
@@ -67,9 +76,9 @@ double bareOversamplingCost(int stages, int blockSize)
     auto block = input;
     juce::dsp::AudioBlock<float> audioBlock(block);
     long passes = 0;
-    const auto start = std::chrono::steady_clock::now();
-    auto elapsed = std::chrono::steady_clock::duration {};
-    while (elapsed < std::chrono::milliseconds(200))
+    const double start = threadSeconds();
+    double seconds = 0.0;
+    while (seconds < 0.2)
     {
         for (int i = 0; i < 64; ++i, ++passes)
         {
@@ -77,10 +86,9 @@ double bareOversamplingCost(int stages, int blockSize)
             oversampler->processSamplesUp(audioBlock);
             oversampler->processSamplesDown(audioBlock);
         }
-        elapsed = std::chrono::steady_clock::now() - start;
+        seconds = threadSeconds() - start;
     }
     benchmark::DoNotOptimize(block.getReadPointer(0));
-    const double seconds = std::chrono::duration<double>(elapsed).count();
     return measured[key] = seconds / (static_cast<double>(passes) * blockSize * numChannels);
 }
 
@@ -97,7 +105,7 @@ void runEngine(benchmark::State& state, int mode, int oversampling, int blockSiz
     const auto input = makeInput(blockSize);
     auto block = input;
 
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     for (auto _ : state)
     {
         copyInto(block, input);
@@ -105,7 +113,7 @@ void runEngine(benchmark::State& state, int mode, int oversampling, int blockSiz
         benchmark::DoNotOptimize(block.getReadPointer(0));
         benchmark::ClobberMemory();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = threadSeconds() - start;
 
     countPerSample(state, blockSize);
     if (oversampling != 0 && state.iterations() > 0)

@@ -65,7 +65,7 @@ float measurePeak(const juce::AudioBuffer<float>& buffer) noexcept
     return peak;
 }
 
-void measureLevels(const juce::AudioBuffer<float>& buffer, float& peak, float& rms) noexcept
+float measureRms(const juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
@@ -82,9 +82,13 @@ void measureLevels(const juce::AudioBuffer<float>& buffer, float& peak, float& r
         }
     }
 
-    peak = measurePeak(buffer);
-
     const double count = static_cast<double>(numSamples) * static_cast<double>(numChannels);
-    rms = count > 0.0 ? static_cast<float>(std::sqrt(sumOfSquares / count)) : 0.0f;
+    return count > 0.0 ? static_cast<float>(std::sqrt(sumOfSquares / count)) : 0.0f;
+}
+
+void measureLevels(const juce::AudioBuffer<float>& buffer, float& peak, float& rms) noexcept
+{
+    peak = measurePeak(buffer);
+    rms = measureRms(buffer);
 }
 } // namespace ovk::dsp

@@ -35,6 +35,7 @@ void applySmoothedGain(GainRamp& gain, juce::AudioBuffer<float>& buffer) noexcep
 // summed in double precision; both 0 for a buffer without samples.
 void measureLevels(const juce::AudioBuffer<float>& buffer, float& peak, float& rms) noexcept;
 
-// The peak alone, as measureLevels gives it.
+// The peak alone and the RMS alone, as measureLevels gives them.
 float measurePeak(const juce::AudioBuffer<float>& buffer) noexcept;
+float measureRms(const juce::AudioBuffer<float>& buffer) noexcept;
 } // namespace ovk::dsp

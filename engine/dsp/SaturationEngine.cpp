@@ -186,10 +186,7 @@ void SaturationEngine::processPiece(juce::AudioBuffer<float>& buffer,
     });
 
     // The RMS levels only steer the auto gain; without it they are not needed.
-    float wetPeak = 0.0f;
-    float wetRms = 0.0f;
-    if (settings.autoGain)
-        measureLevels(buffer, wetPeak, wetRms);
+    const float wetRms = settings.autoGain ? measureRms(buffer) : 0.0f;
 
     mixer.mixWet(buffer, settings.mix);
 

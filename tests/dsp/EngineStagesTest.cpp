@@ -430,9 +430,14 @@ TEST(GainStages, MeasureLevels)
         EXPECT_EQ(peak, c.peak) << c.what;
         EXPECT_EQ(measurePeak(c.buffer), c.peak) << c.what;
         if (std::isnan(c.rms))
+        {
             EXPECT_TRUE(std::isnan(rms)) << c.what;
+        }
         else
+        {
             EXPECT_EQ(rms, c.rms) << c.what;
+            EXPECT_EQ(measureRms(c.buffer), c.rms) << c.what;
+        }
     }
 }
 } // namespace
