@@ -239,7 +239,7 @@ private:
     {
         // The host may only be called on its main thread, which is JUCE's message thread
         // while a host drives; from any other thread the next timer tick catches up.
-        if (driver != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+        if (juce::MessageManager::existsAndIsCurrentThread() && driver != nullptr)
             synchroniseDescriptors();
         else
             descriptorsChanged = true;

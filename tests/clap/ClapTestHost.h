@@ -186,7 +186,9 @@ public:
 
             const auto left = me.data.size() - me.position;
             const auto n = static_cast<std::size_t>(std::min<std::uint64_t>({ size, me.chunk, left }));
-            std::memcpy(buffer, me.data.data() + me.position, n);
+            if (n > 0)
+                std::memcpy(buffer, me.data.data() + me.position, n);
+
             me.position += n;
             return static_cast<std::int64_t>(n);
         };
