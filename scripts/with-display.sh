@@ -39,6 +39,18 @@ export DISPLAY=":$display"
 twm >/dev/null 2>&1 &
 wm_pid=$!
 
+# JUCE reads the window manager's atoms (WM_PROTOCOLS among them) once, when it first opens
+# the display, and cannot create a window without them: wait until twm has made them.
+tries=0
+until xlsatoms -name WM_PROTOCOLS 2>/dev/null | grep -q WM_PROTOCOLS; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 100 ] || ! kill -0 "$wm_pid" 2>/dev/null; then
+        echo "with-display.sh: twm did not start on :$display" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+
 status=0
 "$@" || status=$?
 exit "$status"
