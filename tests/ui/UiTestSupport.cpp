@@ -10,6 +10,24 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 } // namespace juce
 
+#if defined(__SANITIZE_ADDRESS__)
+    #include <dlfcn.h>
+
+// Xlib builds its locale and text converters (for the first window title) and cursor data
+// once and keeps them for the life of the process; LeakSanitizer would report them at exit
+// from every test that opens a window. JUCE unloads libX11 when it shuts down, so the
+// library is kept mapped here for the report to know the frames as Xlib's.
+namespace
+{
+[[maybe_unused]] const bool xlibStaysMapped = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NODELETE) != nullptr;
+}
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libX11.so\n";
+}
+#endif
+
 namespace ovk::test
 {
 juce::Image paintImage(int width, int height, const std::function<void(juce::Graphics&)>& painter)
