@@ -533,7 +533,12 @@ ChildWindow childOf(Display* display, Window parent)
     return result;
 }
 
-TEST_F(ClapModuleTest, EditorEmbedsInAnX11WindowOfTheHost)
+// Opens windows on the run's one display, so CTest runs it apart from other such tests.
+class ClapModuleOnScreen : public ClapModuleTest
+{
+};
+
+TEST_F(ClapModuleOnScreen, EditorEmbedsInAnX11WindowOfTheHost)
 {
     Display* display = XOpenDisplay(nullptr);
 
