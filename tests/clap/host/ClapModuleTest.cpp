@@ -306,7 +306,7 @@ public:
     {
         for (std::uint32_t i = 0; i < block.frames; ++i, ++position)
         {
-            const auto value = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(position) / rate));
+            const auto value = static_cast<float>(0.25 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(position) / rate));
             block.input[0][i] = value;
             block.input[1][i] = -value;
         }
@@ -360,7 +360,12 @@ TEST_F(ClapModuleTest, ProcessesASineAndFollowsParameterEvents)
         OutputEvents out;
         out.received.reserve(256);
 
-        float peak = 0.0f;
+        // Unity output gain and no auto gain, whatever the preset a new instance starts
+        // from; the sine stays well below the ceiling.
+        InputEvents start;
+        start.addParameterValue(clapIdOf("output"), 0.0);
+        start.addParameterValue(clapIdOf("autoGain"), 0.0);
+        float peak = sine.run(start, out);
 
         for (int i = 0; i < 20; ++i)
             peak = sine.run(none, out);
