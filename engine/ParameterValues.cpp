@@ -45,9 +45,12 @@ ParameterValueList makeParameterValues(float mode,
 
 namespace
 {
-float currentPlainValue(const juce::RangedAudioParameter& parameter)
+// What a non-finite value is replaced by: the parameter's current value, or its default
+// when a host has already left the parameter itself non-finite.
+float fallbackPlainValue(const juce::RangedAudioParameter& parameter)
 {
-    return parameter.convertFrom0to1(parameter.getValue());
+    const auto current = parameter.convertFrom0to1(parameter.getValue());
+    return std::isfinite(current) ? current : parameter.convertFrom0to1(parameter.getDefaultValue());
 }
 } // namespace
 
@@ -59,7 +62,7 @@ void setParameterValue(juce::AudioProcessorValueTreeState& apvts, const char* id
 
     // NaN passes through the range's snapping and would end up as the parameter's value.
     if (! std::isfinite(plainValue))
-        plainValue = currentPlainValue(*parameter);
+        plainValue = fallbackPlainValue(*parameter);
 
     const auto& range = parameter->getNormalisableRange();
     const auto normalised = range.convertTo0to1(range.snapToLegalValue(plainValue));
@@ -87,7 +90,7 @@ void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce
         const auto stored = static_cast<float>(child.getProperty(valueProperty));
         const auto& range = parameter->getNormalisableRange();
         const auto safe = std::isfinite(stored) ? juce::jlimit(range.start, range.end, stored)
-                                                : currentPlainValue(*parameter);
+                                                : fallbackPlainValue(*parameter);
 
         if (safe != stored) // also true for NaN
             child.setProperty(valueProperty, safe, nullptr);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -86,6 +87,22 @@ TEST_F(SetParameterValueTest, ANonFiniteValueKeepsTheParameterWhereItIs)
         EXPECT_FLOAT_EQ(plain(id::drive), 0.4f) << bad;
         EXPECT_FLOAT_EQ(plain(id::mode), 3.0f) << bad;
     }
+}
+
+TEST_F(SetParameterValueTest, FallsBackToTheDefaultWhenTheParameterItselfIsNotFinite)
+{
+    // What a host can do through its adapter, which hands normalised values straight over.
+    host.apvts.getParameter(id::dynamics)->setValueNotifyingHost(nan);
+    ASSERT_TRUE(std::isnan(plain(id::dynamics)));
+
+    ovk::setParameterValue(host.apvts, id::dynamics, nan);
+    EXPECT_FLOAT_EQ(plain(id::dynamics), 0.2f);
+
+    host.apvts.getParameter(id::dynamics)->setValueNotifyingHost(nan);
+    juce::ValueTree tree("PARAMETERS");
+    tree.appendChild(juce::ValueTree("PARAM", { { "id", id::dynamics }, { "value", "nan" } }), nullptr);
+    ovk::sanitiseParameterTree(host.apvts, tree);
+    EXPECT_FLOAT_EQ(static_cast<float>(tree.getChild(0).getProperty("value")), 0.2f);
 }
 
 TEST_F(SetParameterValueTest, EachCallIsOneCompleteGestureAndAnUnknownIdSendsNothing)
