@@ -6,6 +6,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <type_traits>
+#include <vector>
+
 namespace ovk::dsp
 {
 // One saturation mode. The engine owns one object of each, hands the selected one its
@@ -40,6 +43,39 @@ public:
     const ModeParameters& getParameters() const noexcept { return params; }
 
 protected:
+    // The record a channel index uses: a negative index uses the first, an index past the
+    // end the last; nullptr when there are none (the mode then runs its static curve).
+    template <typename State>
+    static State* stateForChannel(std::vector<State>& states, int channel) noexcept
+    {
+        if (states.empty())
+            return nullptr;
+
+        const auto last = static_cast<int>(states.size()) - 1;
+        return &states[static_cast<size_t>(channel < 0 ? 0 : (channel > last ? last : channel))];
+    }
+
     ModeParameters params;
 };
+
+// Does what SaturationMode::process does, but calls the concrete mode's processSample
+// directly, so the compiler can inline it into the loop. The engine uses it when it
+// dispatches on the mode index; the samples come out identical to process.
+template <typename Mode>
+void processBlockWith(Mode& mode, juce::AudioBuffer<float>& buffer)
+{
+    // Final, so that no further override could be bypassed by the direct call.
+    static_assert(std::is_base_of_v<SaturationMode, Mode> && std::is_final_v<Mode>,
+                  "Mode must be a final SaturationMode");
+
+    const int numSamples = buffer.getNumSamples();
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        float* samples = buffer.getWritePointer(c);
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = mode.Mode::processSample(samples[i], c);
+    }
+}
 } // namespace ovk::dsp

@@ -13,7 +13,9 @@
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
-    #include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's hook interface; g++ ships no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                                         void (*freeHook)(const volatile void*));
 #endif
 
 namespace

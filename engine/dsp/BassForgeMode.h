@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "engine/dsp/FilterRules.h"
+#include "engine/dsp/SaturationMode.h"
+#include "engine/dsp/ShapingPrimitives.h"
+
+#include <vector>
+
+namespace ovk::dsp
+{
+// Splits off a sub band at a one-pole crossover and keeps it almost clean, builds a
+// low-mid body from three more one-poles, saturates the signal above the sub band with a
+// blend of five shapes whose drive falls as the level rises, ducks the saturated part while
+// the sub band is loud and soft-clips the sum at 1.05. The low guard sets the crossover;
+// "Off" still splits at 90 Hz.
+class BassForgeMode final : public SaturationMode
+{
+public:
+    struct ChannelState
+    {
+        float subBand = 0.0f;
+        float bodyLowpass = 0.0f;
+        float bodyBand = 0.0f;
+        float lowMidLowpass = 0.0f;
+        float wetLowpass = 0.0f;
+        float envelope = 0.0f;
+        float subEnvelope = 0.0f;
+    };
+
+    BassForgeMode() noexcept;
+    ~BassForgeMode() override;
+
+    void prepare(const juce::dsp::ProcessSpec& spec) override;
+    void reset() override;
+    void setParameters(const ModeParameters& newParams) override;
+    float processSample(float x, int channel) override;
+    float transfer(float x) override;
+    const char* getName() const override;
+
+    float getCrossoverCoefficient() const noexcept { return crossoverCoefficient; }
+    float getBodyCoefficient() const noexcept { return bodyCoefficient; }
+    float getBodyBandCoefficient() const noexcept { return bodyBandCoefficient; }
+    float getLowMidCoefficient() const noexcept { return lowMidCoefficient; }
+    float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
+    const std::vector<ChannelState>& getChannelStates() const noexcept { return channels; }
+
+private:
+    float blend(float u, float drive) const noexcept;
+    void updateShapeConstants() noexcept;
+
+    std::vector<ChannelState> channels;
+    float crossoverCoefficient = 0.01f;
+    float bodyCoefficient = 0.02f;
+    float bodyBandCoefficient = 0.05f;
+    float lowMidCoefficient = 0.02f;
+    float toneFilterCoefficient = 0.3f;
+
+    // The per-block parts of processSample and transfer, worked out whenever params change.
+    struct ShapeConstants
+    {
+        float bodyBandWeight;
+        float bodyWeight;
+        float lowMidWeight;
+        float dynamics;
+        float driveGain;
+        float bias;
+        float tanhDrive;
+        float rationalGain;
+        float rationalAmount;
+        float biasedDriveScale;
+        float biasedBias;
+        float asymmetry;
+        float cubicGain;
+        float tanhWeight;
+        float rationalWeight;
+        float cubicWeight;
+        float biasedWeight;
+        float bodyOut;
+        float subOut;
+        float wetOut;
+        float transferWeight;
+        float transferOffset;
+    };
+    ShapeConstants shapeConstants {};
+};
+
+// The five shapes of u blended; drive is the arctangent's drive gain.
+inline float BassForgeMode::blend(float u, float drive) const noexcept
+{
+    const auto& k = shapeConstants;
+    const float a1 = atanClip(u, drive, 1.0f);
+    const float t = tanhClip(u, k.tanhDrive, 1.0f);
+    const float r = rationalClip(k.rationalGain * u, k.rationalAmount);
+    const float bt = biasedTanh(u, k.biasedDriveScale * drive, k.biasedBias, k.asymmetry);
+    const float cu = cubicClip(k.cubicGain * u);
+
+    const float w1 = a1 + (t - a1) * k.tanhWeight;
+    const float w2 = w1 + (r - w1) * k.rationalWeight;
+    const float w3 = w2 + (cu - w2) * k.cubicWeight;
+    return w3 + (bt - w3) * k.biasedWeight;
+}
+
+// The whole input stands in for the sub band and the body; no envelopes.
+inline float BassForgeMode::transfer(float x)
+{
+    const auto& k = shapeConstants;
+    x = finiteOrZero(x);
+    const float w4 = blend(x + k.bias, k.driveGain);
+    return softKneeClip(x + k.transferWeight * (w4 - k.transferOffset - x), 1.05f, 0.08f);
+}
+
+inline float BassForgeMode::processSample(float x, int channel)
+{
+    auto* s = stateForChannel(channels, channel);
+    if (s == nullptr)
+        return transfer(x);
+
+    const auto& k = shapeConstants;
+    x = finiteOrZero(x);
+
+    const float sub = onePoleStep(s->subBand, x, crossoverCoefficient);
+    const float bl = onePoleStep(s->bodyLowpass, x, bodyCoefficient);
+    const float bb = onePoleStep(s->bodyBand, bl - sub, bodyBandCoefficient);
+    const float lm = onePoleStep(s->lowMidLowpass, x - sub, lowMidCoefficient);
+    const float body = (bl - sub) + k.bodyBandWeight * bb;
+    const float mid = (x - sub) + k.bodyWeight * body + k.lowMidWeight * lm;
+
+    const float env = envelopeStep(s->envelope, mid, 0.16f, 0.9965f);
+    const float subEnv = envelopeStep(s->subEnvelope, sub, 0.08f, 0.9992f);
+
+    // Up to 28 % less drive as the level rises, scaled by dynamics.
+    const float drive = (1.0f - clampValue(0.18f * env, 0.0f, 0.28f) * k.dynamics) * k.driveGain;
+    const float w4 = blend(mid + k.bias, drive);
+
+    // Only the arctangent shape's offset at zero input is removed, not that of the blend.
+    const float j = atanClip(k.bias, drive, 1.0f);
+    const float wet = onePoleStep(s->wetLowpass, w4 - j, toneFilterCoefficient);
+
+    // Up to 18 % less body and saturated signal while the sub band is loud.
+    const float g = 1.0f - clampValue(0.16f * subEnv, 0.0f, 0.18f) * k.dynamics;
+    return softKneeClip(k.bodyOut * g * body + k.subOut * sub + k.wetOut * g * wet, 1.05f, 0.08f);
+}
+} // namespace ovk::dsp

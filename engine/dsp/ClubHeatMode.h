@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "engine/dsp/FilterRules.h"
+#include "engine/dsp/SaturationMode.h"
+#include "engine/dsp/ShapingPrimitives.h"
+
+#include <vector>
+
+namespace ovk::dsp
+{
+// Turns the band below the low guard down to 45 %, tilts the presence region with the
+// tone, lowers its drive as the level rises and saturates with an asymmetric, biased tanh
+// blended with a cubic and a rational curve. Its own DC blocker removes what the bias
+// leaves; a soft clip at 1 and a tone-dependent smoothing follow.
+class ClubHeatMode final : public SaturationMode
+{
+public:
+    struct ChannelState
+    {
+        float presenceLowpass = 0.0f;
+        float outputLowpass = 0.0f;
+        float lowBand = 0.0f;
+        float envelope = 0.0f;
+        float dcPreviousInput = 0.0f;
+        float dcPreviousOutput = 0.0f;
+    };
+
+    ClubHeatMode() noexcept;
+    ~ClubHeatMode() override;
+
+    void prepare(const juce::dsp::ProcessSpec& spec) override;
+    void reset() override;
+    void setParameters(const ModeParameters& newParams) override;
+    float processSample(float x, int channel) override;
+    float transfer(float x) override;
+    const char* getName() const override;
+
+    float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
+    float getLowCoefficient() const noexcept { return lowCoefficient; }
+    const std::vector<ChannelState>& getChannelStates() const noexcept { return channels; }
+
+private:
+    float blend(float h, float e) const noexcept;
+    void updateShapeConstants() noexcept;
+
+    std::vector<ChannelState> channels;
+    float toneFilterCoefficient = 0.1f;
+    float lowCoefficient = 1.0f;
+
+    // The per-block parts of processSample and transfer, worked out whenever params change.
+    struct ShapeConstants
+    {
+        float lowGain;
+        float tilt;
+        float curvature;
+        float driveGain;
+        float dynamics;
+        float bias;
+        float asymmetry;
+        float rationalGain;
+        float rationalAmount;
+        float cubicGain;
+        float cubicWeight;
+        float rationalWeight;
+        float knee;
+        float smoothing;
+    };
+    ShapeConstants shapeConstants {};
+};
+
+// The biased tanh h of e blended with a cubic and a rational curve.
+inline float ClubHeatMode::blend(float h, float e) const noexcept
+{
+    const auto& k = shapeConstants;
+    const float q = rationalClip((k.bias + e) * k.rationalGain, k.rationalAmount);
+    const float cubic = cubicClip(k.cubicGain * e);
+    const float m1 = h + (cubic - h) * k.cubicWeight;
+    return m1 + (q - m1) * k.rationalWeight;
+}
+
+inline float ClubHeatMode::transfer(float x)
+{
+    const auto& k = shapeConstants;
+    x = finiteOrZero(x);
+
+    // A tone curvature stands in for the presence tilt; full drive, no envelope reduction.
+    const float e = x + k.curvature * x * std::abs(x);
+    const float h = biasedTanh(e, k.driveGain, k.bias, k.asymmetry);
+    return softKneeClip(blend(h, e), 1.0f, k.knee);
+}
+
+inline float ClubHeatMode::processSample(float x, int channel)
+{
+    auto* s = stateForChannel(channels, channel);
+    if (s == nullptr)
+        return transfer(x);
+
+    const auto& k = shapeConstants;
+    x = finiteOrZero(x);
+
+    const float low = onePoleStep(s->lowBand, x, lowCoefficient);
+    float e = low * k.lowGain + (x - low);
+    const float p = onePoleStep(s->presenceLowpass, e, toneFilterCoefficient);
+    e = e + (e - p) * k.tilt;
+
+    const float env = envelopeStep(s->envelope, e, 0.12f, 0.996f);
+    const float reduction = clampValue(0.2f * env, 0.0f, 0.28f);
+    const float h = biasedTanh(e, k.driveGain * (1.0f - reduction * k.dynamics), k.bias, k.asymmetry);
+    const float m2 = blend(h, e);
+
+    const float y = m2 - s->dcPreviousInput + 0.995f * s->dcPreviousOutput;
+    s->dcPreviousInput = m2;
+    s->dcPreviousOutput = y;
+
+    const float v = softKneeClip(y, 1.0f, k.knee);
+    const float o = onePoleStep(s->outputLowpass, v, toneFilterCoefficient);
+    return v - (v - o) * k.smoothing;
+}
+} // namespace ovk::dsp

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "engine/dsp/SaturationMode.h"
+#include "engine/dsp/ShapingPrimitives.h"
+
+namespace ovk::dsp
+{
+// Memoryless clipper: drives the signal into a soft knee at a ceiling taken from the
+// "ceiling" parameter, blending in an arctangent curve as the drive rises. Reads only
+// drive, character and ceilingDb. Also the engine's fallback for unknown mode indices.
+class SteelClipMode final : public SaturationMode
+{
+public:
+    SteelClipMode() noexcept;
+
+    void reset() override {}
+    void setParameters(const ModeParameters& newParams) override;
+    float processSample(float x, int channel) override;
+    float transfer(float x) override;
+    const char* getName() const override;
+
+private:
+    float ceilingLevel() const noexcept;
+    float driveGain() const noexcept;
+    float kneeWidth() const noexcept;
+    float shape(float x) const noexcept;
+    void updateShapeConstants() noexcept;
+
+    // What shape needs from params, worked out whenever params change rather than per
+    // sample; each value is computed exactly as shape would compute it.
+    struct ShapeConstants
+    {
+        float ceiling;
+        float gain;
+        float knee;
+        float arctanDrive;
+        float arctanWeight;
+        float divisor;
+        float limit;
+    };
+    ShapeConstants shapeConstants {};
+};
+
+inline float SteelClipMode::shape(float x) const noexcept
+{
+    if (! std::isfinite(x))
+        return 0.0f;
+
+    const auto& k = shapeConstants;
+    const float v = k.gain * x;
+    const float soft = softKneeClip(v, k.ceiling, k.knee);
+    const float hard = atanClip(v, k.arctanDrive, k.ceiling);
+    const float y = (soft + (hard - soft) * k.arctanWeight) / k.divisor;
+    return hardClip(y, k.limit);
+}
+
+inline float SteelClipMode::processSample(float x, int)
+{
+    return shape(x);
+}
+
+inline float SteelClipMode::transfer(float x)
+{
+    return shape(x);
+}
+} // namespace ovk::dsp

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "engine/dsp/FilterRules.h"
+#include "engine/dsp/SaturationMode.h"
+#include "engine/dsp/ShapingPrimitives.h"
+
+#include <vector>
+
+namespace ovk::dsp
+{
+// Turns the band below the low guard down to 55 %, adds a little low-mid body and
+// presence, runs the result through a slow one-pole memory whose time grows with the
+// character, compresses the tanh part of its shaping by an envelope, blends four shapes,
+// darkens by a tone-dependent share of a low-pass and soft-clips at 1.05.
+class TapeAlloyMode final : public SaturationMode
+{
+public:
+    struct ChannelState
+    {
+        float lowBand = 0.0f;
+        float bodyLowpass = 0.0f;
+        float presenceLowpass = 0.0f;
+        float memory = 0.0f;
+        float envelope = 0.0f;
+        float outputLowpass = 0.0f;
+    };
+
+    TapeAlloyMode() noexcept;
+    ~TapeAlloyMode() override;
+
+    void prepare(const juce::dsp::ProcessSpec& spec) override;
+    void reset() override;
+    void setParameters(const ModeParameters& newParams) override;
+    float processSample(float x, int channel) override;
+    float transfer(float x) override;
+    const char* getName() const override;
+
+    float getLowCoefficient() const noexcept { return lowCoefficient; }
+    float getBodyCoefficient() const noexcept { return bodyCoefficient; }
+    float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
+    float getMemoryCoefficient() const noexcept { return memoryCoefficient; }
+    const std::vector<ChannelState>& getChannelStates() const noexcept { return channels; }
+
+private:
+    void updateShapeConstants() noexcept;
+
+    std::vector<ChannelState> channels;
+    float lowCoefficient = 1.0f;
+    float bodyCoefficient = 0.02f;
+    float toneFilterCoefficient = 0.2f;
+    float memoryCoefficient = 0.99f;
+
+    // The per-block parts of processSample and transfer, worked out whenever params change.
+    struct ShapeConstants
+    {
+        float lowGain;
+        float presence;
+        float bodyShare;
+        float memoryDepth;
+        float memoryDrive;
+        float bias;
+        float driveGain;
+        float compression;
+        float atanDrive;
+        float rationalGain;
+        float rationalAmount;
+        float biasedDrive;
+        float memoryBias;
+        float asymmetry;
+        float atanWeight;
+        float rationalWeight;
+        float biasedWeight;
+        float biasOffset;
+        float darkening;
+        float wetShare;
+        float bodyOut;
+        float knee;
+    };
+    ShapeConstants shapeConstants {};
+};
+
+inline float TapeAlloyMode::transfer(float x)
+{
+    const auto& k = shapeConstants;
+    x = finiteOrZero(x);
+
+    // The input stands in for the memory and abs(y) for the envelope.
+    const float y = k.memoryDrive * x + x + k.bias;
+    const float ta = tanhClip(y * (1.0f / (std::abs(y) * k.compression + 1.0f)), k.driveGain, 1.0f);
+    const float at = atanClip(y, k.atanDrive, 1.0f);
+    const float r = rationalClip(k.rationalGain * y, k.rationalAmount);
+    const float bt = biasedTanh(y, k.biasedDrive, k.memoryBias * x + k.bias, k.asymmetry);
+
+    // The bias offset comes off before the rational and biased-tanh blends here.
+    const float s1 = ta + (at - ta) * k.atanWeight - k.biasOffset;
+    const float s2 = s1 + (r - s1) * k.rationalWeight;
+    const float s3 = s2 + (bt - s2) * k.biasedWeight;
+    return softKneeClip((s3 - x) * k.wetShare + x, 1.05f, k.knee);
+}
+
+inline float TapeAlloyMode::processSample(float x, int channel)
+{
+    auto* s = stateForChannel(channels, channel);
+    if (s == nullptr)
+        return transfer(x);
+
+    const auto& k = shapeConstants;
+    x = finiteOrZero(x);
+
+    const float low = onePoleStep(s->lowBand, x, lowCoefficient);
+    const float f = (x - low) + low * k.lowGain;
+    const float bl = onePoleStep(s->bodyLowpass, f, bodyCoefficient);
+    const float body = bl - low;
+    const float p = onePoleStep(s->presenceLowpass, f, toneFilterCoefficient);
+    const float f2 = f + (f - p) * k.presence + k.bodyShare * body;
+
+    s->memory = (1.0f - memoryCoefficient) * f2 + memoryCoefficient * s->memory;
+    const float mem = s->memory;
+
+    const float y = (mem - f2) * k.memoryDepth + (mem * k.memoryDrive + f2) + k.bias;
+    const float env = envelopeStep(s->envelope, y, 0.1f, 0.998f);
+
+    const float ta = tanhClip(y * (1.0f / (env * k.compression + 1.0f)), k.driveGain, 1.0f);
+    const float at = atanClip(y, k.atanDrive, 1.0f);
+    const float r = rationalClip(k.rationalGain * y, k.rationalAmount);
+    const float bt = biasedTanh(y, k.biasedDrive, k.memoryBias * mem + k.bias, k.asymmetry);
+
+    // The last term removes the tanh shape's value at the bias offset.
+    const float s1 = ta + (at - ta) * k.atanWeight;
+    const float s2 = s1 + (r - s1) * k.rationalWeight;
+    const float s3 = s2 + (bt - s2) * k.biasedWeight - k.biasOffset;
+
+    const float o = onePoleStep(s->outputLowpass, s3, toneFilterCoefficient);
+    return softKneeClip((s3 - (s3 - o) * k.darkening - f2) * k.wetShare + f2 + k.bodyOut * body, 1.05f, k.knee);
+}
+} // namespace ovk::dsp
