@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Smoothed gains and level measurement: the per-sample loops the engine runs several times
+// per block.
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+
+namespace ovk::dsp
+{
+using GainRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
+
+// The quietest gain the dB scale knows; anything at or below -100 dB is silence.
+inline constexpr float silenceDb = -100.0f;
+inline constexpr float quietestGain = 0.00001f;
+
+inline float dbToGain(float db) noexcept
+{
+    return db > silenceDb ? std::pow(10.0f, db * 0.05f) : 0.0f;
+}
+
+// setTargetValue for a multiplicative ramp that may start from silence. The framework ramps
+// by a constant factor, which from a current value of 0 is infinite and turns every value of
+// the ramp into NaN; such a ramp starts from the quietest gain instead, so it still fades in
+// over its full length. Every other change is the framework's own.
+void setGainTarget(GainRamp& gain, float target) noexcept;
+
+// Multiplies every sample by the next value of the ramp, channel after channel, so channel 0
+// of a block takes the first values of a ramp and channel 1 the following ones.
+void applySmoothedGain(GainRamp& gain, juce::AudioBuffer<float>& buffer) noexcept;
+
+// Largest absolute sample (a NaN never raises it) and RMS over every channel, the squares
+// summed in double precision; both 0 for a buffer without samples.
+void measureLevels(const juce::AudioBuffer<float>& buffer, float& peak, float& rms) noexcept;
+
+// The peak alone and the RMS alone, as measureLevels gives them.
+float measurePeak(const juce::AudioBuffer<float>& buffer) noexcept;
+float measureRms(const juce::AudioBuffer<float>& buffer) noexcept;
+} // namespace ovk::dsp
