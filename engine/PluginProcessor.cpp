@@ -72,6 +72,7 @@ void OrvaneClubQuellorAudioProcessor::releaseResources()
 
 dsp::EngineSettings OrvaneClubQuellorAudioProcessor::readEngineSettings() const noexcept
 {
+    // rawValues are in host order: 0 mode, 1 input, 2 drive, ... 13 lowGuard.
     const auto raw = [this](int index) noexcept
     {
         const auto* value = rawValues[static_cast<size_t>(index)];

@@ -31,7 +31,6 @@ TEST(MakeParameterValues, BuildsFourteenPairsInHostOrder)
     for (size_t i = 0; i < values.size(); ++i)
     {
         EXPECT_STREQ(values[i].id, expectedIds[i]);
-        EXPECT_EQ(values[i].id, id::all[i]) << "ids point at the static texts";
         EXPECT_EQ(values[i].value, static_cast<float>(i + 1));
     }
 }

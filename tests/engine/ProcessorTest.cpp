@@ -385,6 +385,46 @@ TEST_F(PreparedProcessorTest, ClearsChannelsBeyondTheLayoutAndCopesWithFewer)
     EXPECT_TRUE(allFinite(narrow));
 }
 
+TEST_F(PreparedProcessorTest, EveryParameterReachesItsOwnSetting)
+{
+    set(id::mode, 3.0f);
+    set(id::input, 12.0f);
+    set(id::drive, 0.11f);
+    set(id::character, 0.22f);
+    set(id::tone, -0.33f);
+    set(id::ceiling, -5.5f);
+    set(id::mix, 0.66f);
+    set(id::output, -24.0f);
+    set(id::oversampling, 2.0f);
+    set(id::bias, 0.44f);
+    set(id::dynamics, 0.55f);
+    set(id::lowGuard, 4.0f);
+
+    // Enough blocks for the 20 ms gain ramps to settle; the mode parameters are taken
+    // unsmoothed by the first block after a prepare.
+    for (int block = 0; block < 8; ++block)
+    {
+        fill(buffer);
+        processor.processBlock(buffer, midi);
+    }
+
+    const auto& params = processor.engine.getSmoothedParameters();
+    EXPECT_EQ(processor.engine.getCurrentMode(), 3);
+    EXPECT_FLOAT_EQ(params.drive, 0.11f);
+    EXPECT_FLOAT_EQ(params.character, 0.22f);
+    EXPECT_FLOAT_EQ(params.tone, -0.33f);
+    EXPECT_FLOAT_EQ(params.ceilingDb, -5.5f);
+    EXPECT_FLOAT_EQ(params.mix, 0.66f);
+    EXPECT_FLOAT_EQ(params.bias, 0.44f);
+    EXPECT_FLOAT_EQ(params.dynamics, 0.55f);
+    EXPECT_EQ(params.lowGuardHz, 120.0f);
+    EXPECT_EQ(params.sampleRate, 4.0 * 48000.0);
+
+    const auto& meters = processor.engine.getMeters();
+    EXPECT_GT(meters.inputPeak.load(), 2.0f) << "+12 dB on a 0.7 peak";
+    EXPECT_LT(meters.outputPeak.load(), 0.1f * meters.inputPeak.load()) << "-24 dB after the mix";
+}
+
 TEST_F(PreparedProcessorTest, NonFiniteParameterValuesFallBackToTheDefaults)
 {
     // What a host can leave behind through its adapter, which sets normalised values as given.

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <string>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wshadow", "-Wsign-conversion", "-Wzero-as-null-pointer-constant")
 #include <pluginterfaces/base/ipluginbase.h>
@@ -34,23 +33,17 @@ protected:
     static void SetUpTestSuite()
     {
         juce::OwnedArray<juce::PluginDescription> found;
-        format().findAllTypesForFile(found, bundle().getFullPathName());
+        juce::VST3PluginFormat().findAllTypesForFile(found, bundle().getFullPathName());
         ASSERT_EQ(found.size(), 1) << bundle().getFullPathName();
         description = std::make_unique<juce::PluginDescription>(*found[0]);
     }
 
     static void TearDownTestSuite() { description.reset(); }
 
-    static juce::VST3PluginFormat& format()
-    {
-        static juce::VST3PluginFormat vst3;
-        return vst3;
-    }
-
     static std::unique_ptr<juce::AudioPluginInstance> createInstance(double sampleRate = 44100.0, int blockSize = 512)
     {
         juce::String error;
-        auto instance = format().createInstanceFromDescription(*description, sampleRate, blockSize, error);
+        auto instance = juce::VST3PluginFormat().createInstanceFromDescription(*description, sampleRate, blockSize, error);
         EXPECT_NE(instance, nullptr) << error;
         return instance;
     }
@@ -61,15 +54,12 @@ protected:
     }
 
     // Hands the host's pending parameter changes to the plug-in, as a playing host would.
-    static void processSilence(juce::AudioPluginInstance& instance, int blocks = 1)
+    static void processSilence(juce::AudioPluginInstance& instance)
     {
         juce::AudioBuffer<float> buffer(2, 256);
         juce::MidiBuffer midi;
-        for (int i = 0; i < blocks; ++i)
-        {
-            buffer.clear();
-            instance.processBlock(buffer, midi);
-        }
+        buffer.clear();
+        instance.processBlock(buffer, midi);
     }
 
     // A host reads the values the plug-in holds from its saved state. (Values the plug-in
@@ -238,27 +228,27 @@ TEST_F(Vst3HostTest, OffersTheSeventyFactoryPresetsAsPrograms)
     EXPECT_EQ(instance->getCurrentProgram(), 0);
 
     // "Lead Edge Cutter": Steel Clip at 4x.
-    // "Lead Edge Cutter": Steel Clip at 4x, input -1.5 dB.
-    instance->setCurrentProgram(13);
-    EXPECT_EQ(instance->getCurrentProgram(), 13);
-    processSilence(*instance);
+    struct Case
     {
-        const auto copy = restoredCopyOf(*instance);
-        ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(parameter(*copy, 0).getCurrentValueAsText(), "Steel Clip");
-        EXPECT_EQ(parameter(*copy, 1).getCurrentValueAsText(), "-1.50");
-        EXPECT_EQ(parameter(*copy, 10).getCurrentValueAsText(), "4x");
-        EXPECT_EQ(copy->getCurrentProgram(), 0) << "a restored state has no current program";
-    }
+        int program;
+        const char* mode;
+        const char* input;
+        const char* oversampling;
+    };
+    const Case cases[] = { { 13, "Steel Clip", "-1.50", "4x" }, { 69, "Tape Alloy", "-3.80", "2x" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(instance->getProgramName(c.program));
+        instance->setCurrentProgram(c.program);
+        EXPECT_EQ(instance->getCurrentProgram(), c.program);
+        processSilence(*instance);
 
-    instance->setCurrentProgram(69);
-    EXPECT_EQ(instance->getCurrentProgram(), 69);
-    processSilence(*instance);
-    {
         const auto copy = restoredCopyOf(*instance);
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(parameter(*copy, 0).getCurrentValueAsText(), "Tape Alloy");
-        EXPECT_EQ(parameter(*copy, 1).getCurrentValueAsText(), "-3.80");
+        EXPECT_EQ(parameter(*copy, 0).getCurrentValueAsText(), c.mode);
+        EXPECT_EQ(parameter(*copy, 1).getCurrentValueAsText(), c.input);
+        EXPECT_EQ(parameter(*copy, 10).getCurrentValueAsText(), c.oversampling);
+        EXPECT_EQ(copy->getCurrentProgram(), 0) << "a restored state has no current program";
     }
 }
 
