@@ -29,6 +29,9 @@ packages="
     xvfb
     xauth
     twm
+    x11-utils
+    xfonts-base
+    xfonts-75dpi
 "
 
 if [ "$(id -u)" -ne 0 ]; then

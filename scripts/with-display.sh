@@ -25,19 +25,34 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-tries=0
-until [ -e "/tmp/.X11-unix/X$display" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 100 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
-        echo "with-display.sh: Xvfb did not start on :$display" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
+# wait_for NAME PID TEST...: polls TEST for up to 10 s while the process PID still runs.
+wait_for() {
+    name=$1
+    pid=$2
+    shift 2
+    tries=0
+    until "$@"; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 100 ] || ! kill -0 "$pid" 2>/dev/null; then
+            echo "with-display.sh: $name did not start on :$display" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+}
+
+wait_for Xvfb "$xvfb_pid" test -e "/tmp/.X11-unix/X$display"
 
 export DISPLAY=":$display"
 twm >/dev/null 2>&1 &
 wm_pid=$!
+
+# JUCE reads the window manager's atoms (WM_PROTOCOLS among them) once, when it first opens
+# the display, and cannot create a window without them: wait until twm has made them.
+has_wm_atoms() {
+    xlsatoms -name WM_PROTOCOLS 2>/dev/null | grep -q WM_PROTOCOLS
+}
+wait_for twm "$wm_pid" has_wm_atoms
 
 status=0
 "$@" || status=$?

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace ovk::ui
+{
+// The one way our drawing builds a font: the sans-serif face every control uses, at a
+// height and plain or bold.
+//
+// The height is the font's full height, ascent plus descent, in pixels. That is what both
+// this framework's Font(height) and the newer FontOptions(height) mean by it: on Linux the
+// framework scales glyphs by the face's hhea ascender minus descender, and FontOptions'
+// portable metrics read the same two hhea values (DejaVu Sans does not set the flag that
+// would make them read the OS/2 typographic values instead). The same height therefore
+// gives the same text size.
+//
+// The face is DejaVu Sans, installed by scripts/setup.sh, named explicitly so that text
+// keeps its size and width whatever other sans faces the machine has; where it is missing
+// the framework's default sans-serif face stands in.
+juce::Font makeFont(float height, bool bold = false);
+
+// The face makeFont chose.
+const juce::String& getFontFaceName();
+} // namespace ovk::ui
