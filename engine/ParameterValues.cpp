@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/ParameterValues.h"
+
+#include "engine/ParameterIds.h"
+
+#include <cmath>
+
+namespace ovk
+{
+ParameterValueList makeParameterValues(float mode,
+                                       float input,
+                                       float drive,
+                                       float character,
+                                       float tone,
+                                       float ceiling,
+                                       float mix,
+                                       float output,
+                                       float autoGain,
+                                       float bypass,
+                                       float oversampling,
+                                       float bias,
+                                       float dynamics,
+                                       float lowGuard)
+{
+    namespace id = ParameterIds;
+
+    ParameterValueList values;
+    values.reserve(static_cast<size_t>(id::count));
+    values.push_back({ id::mode, mode });
+    values.push_back({ id::input, input });
+    values.push_back({ id::drive, drive });
+    values.push_back({ id::character, character });
+    values.push_back({ id::tone, tone });
+    values.push_back({ id::ceiling, ceiling });
+    values.push_back({ id::mix, mix });
+    values.push_back({ id::output, output });
+    values.push_back({ id::autoGain, autoGain });
+    values.push_back({ id::bypass, bypass });
+    values.push_back({ id::oversampling, oversampling });
+    values.push_back({ id::bias, bias });
+    values.push_back({ id::dynamics, dynamics });
+    values.push_back({ id::lowGuard, lowGuard });
+    return values;
+}
+
+namespace
+{
+// What a non-finite value is replaced by: the parameter's current value, or its default
+// when a host has already left the parameter itself non-finite.
+float fallbackPlainValue(const juce::RangedAudioParameter& parameter)
+{
+    const auto current = parameter.convertFrom0to1(parameter.getValue());
+    return std::isfinite(current) ? current : parameter.convertFrom0to1(parameter.getDefaultValue());
+}
+} // namespace
+
+void setParameterValue(juce::AudioProcessorValueTreeState& apvts, const char* id, float plainValue)
+{
+    auto* parameter = apvts.getParameter(id);
+    if (parameter == nullptr)
+        return;
+
+    // NaN passes through the range's snapping and would end up as the parameter's value.
+    if (! std::isfinite(plainValue))
+        plainValue = fallbackPlainValue(*parameter);
+
+    const auto& range = parameter->getNormalisableRange();
+    const auto normalised = range.convertTo0to1(range.snapToLegalValue(plainValue));
+
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost(normalised);
+    parameter->endChangeGesture();
+}
+
+void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree)
+{
+    static const juce::Identifier paramType { "PARAM" };
+    static const juce::Identifier idProperty { "id" };
+    static const juce::Identifier valueProperty { "value" };
+
+    for (auto child : tree)
+    {
+        if (! child.hasType(paramType) || ! child.hasProperty(valueProperty))
+            continue;
+
+        const auto* parameter = apvts.getParameter(child.getProperty(idProperty).toString());
+        if (parameter == nullptr)
+            continue;
+
+        const auto stored = static_cast<float>(child.getProperty(valueProperty));
+        const auto& range = parameter->getNormalisableRange();
+        const auto safe = std::isfinite(stored) ? juce::jlimit(range.start, range.end, stored)
+                                                : fallbackPlainValue(*parameter);
+
+        if (safe != stored) // also true for NaN
+            child.setProperty(valueProperty, safe, nullptr);
+    }
+}
+} // namespace ovk

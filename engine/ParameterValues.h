@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <vector>
+
+namespace ovk
+{
+// One parameter id with a value in the parameter's plain units (dB, 0..1, -1..1, a choice
+// index, 0 or 1 for a switch). The id points at static text.
+struct ParameterValue
+{
+    const char* id = nullptr;
+    float value = 0.0f;
+};
+
+// Lists built here hold all fourteen parameters in host order; a search takes the first
+// pair whose id text matches.
+using ParameterValueList = std::vector<ParameterValue>;
+
+ParameterValueList makeParameterValues(float mode,
+                                       float input,
+                                       float drive,
+                                       float character,
+                                       float tone,
+                                       float ceiling,
+                                       float mix,
+                                       float output,
+                                       float autoGain,
+                                       float bypass,
+                                       float oversampling,
+                                       float bias,
+                                       float dynamics,
+                                       float lowGuard);
+
+// Sets one parameter from a plain value as one complete host gesture. The value is snapped
+// to the parameter's range and step; a non-finite value keeps the parameter where it is
+// (at its default, should the parameter itself hold no finite value).
+// An unknown id does nothing at all.
+void setParameterValue(juce::AudioProcessorValueTreeState& apvts, const char* id, float plainValue);
+
+// Makes a parameter tree that is about to replace the state safe to hand over: every
+// "PARAM" value of a known parameter that is not finite becomes the parameter's current
+// value (its default, should that not be finite either), and every value outside its
+// parameter's range is limited to the range.
+void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree);
+} // namespace ovk

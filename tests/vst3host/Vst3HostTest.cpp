@@ -1,0 +1,365 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The built VST3 bundle as a host sees it: loaded through JUCE's VST3 hosting (and, for the
+// class records, through the module's own factory), never through the code it was built from.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wshadow", "-Wsign-conversion", "-Wzero-as-null-pointer-constant")
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/vsttypes.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+namespace
+{
+juce::File bundle()
+{
+    // The module lives in <bundle>/Contents/<architecture>-linux/.
+    return juce::File(OVK_VST3_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+class Vst3HostTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        juce::VST3PluginFormat().findAllTypesForFile(found, bundle().getFullPathName());
+        ASSERT_EQ(found.size(), 1) << bundle().getFullPathName();
+        description = std::make_unique<juce::PluginDescription>(*found[0]);
+    }
+
+    static void TearDownTestSuite() { description.reset(); }
+
+    static std::unique_ptr<juce::AudioPluginInstance> createInstance(double sampleRate = 44100.0, int blockSize = 512)
+    {
+        juce::String error;
+        auto instance = juce::VST3PluginFormat().createInstanceFromDescription(*description, sampleRate, blockSize, error);
+        EXPECT_NE(instance, nullptr) << error;
+        return instance;
+    }
+
+    static juce::AudioProcessorParameter& parameter(juce::AudioPluginInstance& instance, int index)
+    {
+        return *instance.getParameters()[index];
+    }
+
+    // Hands the host's pending parameter changes to the plug-in, as a playing host would.
+    static void processSilence(juce::AudioPluginInstance& instance)
+    {
+        juce::AudioBuffer<float> buffer(2, 256);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        instance.processBlock(buffer, midi);
+    }
+
+    // A host reads the values the plug-in holds from its saved state. (Values the plug-in
+    // changes itself, off its own message thread, reach JUCE's host only as output changes
+    // of a later block, which that host hands to the controller but keeps out of its own
+    // parameter cache; a state restore refreshes that cache.)
+    static std::unique_ptr<juce::AudioPluginInstance> restoredCopyOf(juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock state;
+        instance.getStateInformation(state);
+        auto copy = createInstance();
+        if (copy != nullptr)
+            copy->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        return copy;
+    }
+
+    static std::unique_ptr<juce::PluginDescription> description;
+};
+
+std::unique_ptr<juce::PluginDescription> Vst3HostTest::description;
+
+TEST_F(Vst3HostTest, DescribesThePlugInByItsIdentity)
+{
+    EXPECT_EQ(description->name, "Orvane Quellor Vyn");
+    EXPECT_EQ(description->descriptiveName, "Orvane Quellor Vyn");
+    EXPECT_EQ(description->manufacturerName, "Brennik");
+    EXPECT_EQ(description->version, "0.9.0");
+    EXPECT_EQ(description->category, "Fx|Distortion");
+    EXPECT_EQ(description->pluginFormatName, "VST3");
+    EXPECT_FALSE(description->isInstrument);
+    EXPECT_EQ(description->numInputChannels, 2);
+    EXPECT_EQ(description->numOutputChannels, 2);
+
+    const auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->getName(), "Orvane Quellor Vyn");
+    EXPECT_FALSE(instance->acceptsMidi());
+    EXPECT_FALSE(instance->producesMidi());
+    EXPECT_EQ(instance->getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE(instance->hasEditor());
+}
+
+TEST_F(Vst3HostTest, TheFactoryPublishesBothClassesWithIdsDerivedFromTheCodes)
+{
+    using namespace Steinberg;
+
+    void* module = dlopen(OVK_VST3_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    const auto moduleEntry = reinterpret_cast<bool (*)(void*)>(dlsym(module, "ModuleEntry"));
+    const auto moduleExit = reinterpret_cast<bool (*)()>(dlsym(module, "ModuleExit"));
+    const auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(module, "GetPluginFactory"));
+    ASSERT_NE(moduleEntry, nullptr);
+    ASSERT_NE(moduleExit, nullptr);
+    ASSERT_NE(getFactory, nullptr);
+    ASSERT_TRUE(moduleEntry(module));
+
+    IPluginFactory* factory = getFactory();
+    ASSERT_NE(factory, nullptr);
+
+    PFactoryInfo factoryInfo {};
+    EXPECT_EQ(factory->getFactoryInfo(&factoryInfo), kResultOk);
+    EXPECT_STREQ(factoryInfo.vendor, "Brennik");
+    EXPECT_STREQ(factoryInfo.url, "");
+    EXPECT_STREQ(factoryInfo.email, "");
+    EXPECT_EQ(factoryInfo.flags, PFactoryInfo::kUnicode);
+
+    IPluginFactory2* factory2 = nullptr;
+    ASSERT_EQ(factory->queryInterface(IPluginFactory2::iid, reinterpret_cast<void**>(&factory2)), kResultOk);
+    ASSERT_EQ(factory2->countClasses(), 2);
+
+    // Outside Windows the SDK lays each of the four 32-bit words of a class id out
+    // most significant byte first.
+    struct ExpectedClass
+    {
+        std::array<unsigned char, 8> fixedBytes;
+        const char* category;
+    };
+    const ExpectedClass expected[] = {
+        { { 0xab, 0xcd, 0xef, 0x01, 0x91, 0x82, 0xfa, 0xeb }, "Audio Module Class" },
+        { { 0xab, 0xcd, 0xef, 0x01, 0x12, 0x34, 0xab, 0xcd }, "Component Controller Class" },
+    };
+
+    for (int32 i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        PClassInfo2 info {};
+        ASSERT_EQ(factory2->getClassInfo2(i, &info), kResultOk);
+
+        const auto& want = expected[i];
+        EXPECT_EQ(std::memcmp(info.cid, want.fixedBytes.data(), 8), 0);
+        EXPECT_EQ(std::memcmp(info.cid + 8, "VqtrKzmp", 8), 0);
+        EXPECT_EQ(info.cardinality, static_cast<int32>(PClassInfo::kManyInstances));
+        EXPECT_STREQ(info.category, want.category);
+        EXPECT_STREQ(info.name, "Orvane Quellor Vyn");
+        EXPECT_EQ(info.classFlags, 0u);
+        EXPECT_STREQ(info.subCategories, "Fx|Distortion");
+        EXPECT_STREQ(info.vendor, "Brennik");
+        EXPECT_STREQ(info.version, "0.9.0");
+        EXPECT_STREQ(info.sdkVersion, kVstVersionString);
+    }
+
+    factory2->release();
+    factory->release();
+    EXPECT_TRUE(moduleExit());
+    dlclose(module);
+}
+
+TEST_F(Vst3HostTest, ListsTheFourteenParametersInOrderWithTheirTexts)
+{
+    struct ExpectedParameter
+    {
+        const char* name;
+        const char* label;
+        const char* textAtStart; // a new instance holds the factory preset "Init"
+        const char* textAtZero;
+        const char* textAtOne;
+    };
+    const ExpectedParameter expected[] = {
+        { "Type", "", "Tape Alloy", "Steel Clip", "Tape Alloy" },
+        { "Input", "dB", "-1.20", "-24.00", "24.00" },
+        { "Drive", "", "0.320", "0.000", "1.000" },
+        { "Character", "", "0.580", "0.000", "1.000" },
+        { "Tone", "", "-0.100", "-1.000", "1.000" },
+        { "Ceiling", "dBFS", "-0.60", "-12.00", "0.00" },
+        { "Mix", "", "0.820", "0.000", "1.000" },
+        { "Output", "dB", "0.16", "-24.00", "12.00" },
+        { "Auto Gain", "", "Off", "Off", "On" },
+        { "Bypass", "", "Off", "Off", "On" },
+        { "Oversampling", "", "2x", "Off", "4x" },
+        { "Bias", "", "0.020", "-1.000", "1.000" },
+        { "Dynamics", "", "0.300", "0.000", "1.000" },
+        { "Low Guard", "", "60 Hz", "Off", "120 Hz" },
+    };
+
+    const auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+
+    // The adapter adds its own host bypass and program parameters behind ours.
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ(parameters.size(), 16);
+    EXPECT_EQ(instance->getBypassParameter(), parameters[14]);
+
+    for (int i = 0; i < 14; ++i)
+    {
+        const auto& want = expected[i];
+        SCOPED_TRACE(want.name);
+        auto& p = parameter(*instance, i);
+        EXPECT_EQ(p.getName(1024), want.name);
+        EXPECT_EQ(p.getLabel(), want.label);
+        EXPECT_TRUE(p.isAutomatable());
+        EXPECT_EQ(p.getCurrentValueAsText(), want.textAtStart);
+        EXPECT_EQ(p.getText(0.0f, 1024), want.textAtZero);
+        EXPECT_EQ(p.getText(1.0f, 1024), want.textAtOne);
+    }
+}
+
+TEST_F(Vst3HostTest, OffersTheSeventyFactoryPresetsAsPrograms)
+{
+    const auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+
+    ASSERT_EQ(instance->getNumPrograms(), 70);
+    EXPECT_EQ(instance->getProgramName(0), "Init");
+    EXPECT_EQ(instance->getProgramName(13), "Lead Edge Cutter");
+    EXPECT_EQ(instance->getProgramName(69), "FX Warm Bloom");
+    EXPECT_EQ(instance->getCurrentProgram(), 0);
+
+    // "Lead Edge Cutter": Steel Clip at 4x.
+    struct Case
+    {
+        int program;
+        const char* mode;
+        const char* input;
+        const char* oversampling;
+    };
+    const Case cases[] = { { 13, "Steel Clip", "-1.50", "4x" }, { 69, "Tape Alloy", "-3.80", "2x" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(instance->getProgramName(c.program));
+        instance->setCurrentProgram(c.program);
+        EXPECT_EQ(instance->getCurrentProgram(), c.program);
+        processSilence(*instance);
+
+        const auto copy = restoredCopyOf(*instance);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(parameter(*copy, 0).getCurrentValueAsText(), c.mode);
+        EXPECT_EQ(parameter(*copy, 1).getCurrentValueAsText(), c.input);
+        EXPECT_EQ(parameter(*copy, 10).getCurrentValueAsText(), c.oversampling);
+        EXPECT_EQ(copy->getCurrentProgram(), 0) << "a restored state has no current program";
+    }
+}
+
+TEST_F(Vst3HostTest, ProcessesStereoBlocksAtSeveralRatesAndSizesThroughEveryMode)
+{
+    struct Setting
+    {
+        double sampleRate;
+        int blockSize;
+    };
+    const Setting settings[] = { { 44100.0, 64 }, { 48000.0, 512 }, { 96000.0, 128 }, { 192000.0, 1024 } };
+
+    for (const auto& setting : settings)
+    {
+        SCOPED_TRACE(testing::Message() << setting.sampleRate << " Hz, " << setting.blockSize << " samples");
+        const auto instance = createInstance(setting.sampleRate, setting.blockSize);
+        ASSERT_NE(instance, nullptr);
+        instance->prepareToPlay(setting.sampleRate, setting.blockSize);
+        EXPECT_EQ(instance->getLatencySamples(), 0);
+
+        juce::AudioBuffer<float> buffer(2, setting.blockSize);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        const auto step = juce::MathConstants<double>::twoPi * 110.0 / setting.sampleRate;
+
+        for (int mode = 0; mode < 5; ++mode)
+        {
+            for (int oversampling = 0; oversampling < 3; ++oversampling)
+            {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << ", oversampling " << oversampling);
+                parameter(*instance, 0).setValueNotifyingHost(static_cast<float>(mode) / 4.0f);
+                parameter(*instance, 10).setValueNotifyingHost(static_cast<float>(oversampling) / 2.0f);
+
+                float largest = 0.0f;
+                bool finite = true;
+                for (int block = 0; block < 8; ++block)
+                {
+                    for (int i = 0; i < setting.blockSize; ++i, phase += step)
+                    {
+                        const auto x = static_cast<float>(0.9 * std::sin(phase));
+                        buffer.setSample(0, i, x);
+                        buffer.setSample(1, i, -x);
+                    }
+                    instance->processBlock(buffer, midi);
+                    for (int channel = 0; channel < 2; ++channel)
+                        for (int i = 0; i < setting.blockSize; ++i)
+                        {
+                            const auto y = buffer.getSample(channel, i);
+                            finite = finite && std::isfinite(y);
+                            largest = std::max(largest, std::abs(y));
+                        }
+                }
+                EXPECT_TRUE(finite);
+                EXPECT_GT(largest, 0.05f);
+                EXPECT_LE(largest, 1.0f);
+            }
+        }
+        instance->releaseResources();
+    }
+}
+
+TEST_F(Vst3HostTest, AutomatedBypassLeavesTheAudioUntouched)
+{
+    const auto instance = createInstance(48000.0, 256);
+    ASSERT_NE(instance, nullptr);
+    instance->prepareToPlay(48000.0, 256);
+
+    parameter(*instance, 9).setValueNotifyingHost(1.0f);
+
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 256; ++i)
+    {
+        buffer.setSample(0, i, 0.5f * std::sin(0.05f * static_cast<float>(i)));
+        buffer.setSample(1, i, 0.25f);
+    }
+    juce::AudioBuffer<float> input(buffer);
+    instance->processBlock(buffer, midi);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(buffer.getSample(channel, i), input.getSample(channel, i)) << channel << ", " << i;
+    instance->releaseResources();
+}
+
+TEST_F(Vst3HostTest, StateRoundTripsIntoASecondInstance)
+{
+    const auto first = createInstance();
+    ASSERT_NE(first, nullptr);
+    first->prepareToPlay(44100.0, 256);
+
+    const std::pair<int, float> changes[] = { { 0, 0.5f }, { 2, 0.9f }, { 5, 0.5f }, { 8, 1.0f }, { 13, 0.25f } };
+    for (const auto& [index, value] : changes)
+        parameter(*first, index).setValueNotifyingHost(value);
+    processSilence(*first);
+
+    const auto second = restoredCopyOf(*first);
+    ASSERT_NE(second, nullptr);
+
+    for (int i = 0; i < 14; ++i)
+    {
+        SCOPED_TRACE(parameter(*first, i).getName(100));
+        EXPECT_NEAR(parameter(*second, i).getValue(), parameter(*first, i).getValue(), 1.0e-4f);
+        EXPECT_EQ(parameter(*second, i).getCurrentValueAsText(), parameter(*first, i).getCurrentValueAsText());
+    }
+    EXPECT_EQ(parameter(*second, 0).getCurrentValueAsText(), "Club Heat");
+    EXPECT_EQ(parameter(*second, 2).getCurrentValueAsText(), "0.900");
+    EXPECT_EQ(parameter(*second, 5).getCurrentValueAsText(), "-6.00");
+    EXPECT_EQ(parameter(*second, 8).getCurrentValueAsText(), "On");
+    EXPECT_EQ(parameter(*second, 13).getCurrentValueAsText(), "40 Hz");
+    EXPECT_EQ(second->getCurrentProgram(), 0);
+    first->releaseResources();
+}
+} // namespace
