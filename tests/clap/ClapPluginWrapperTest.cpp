@@ -206,6 +206,17 @@ TEST_F(ClapWrapperTest, ValuesAndTextsUseTheFrameworkConversions)
     EXPECT_FALSE(params->value_to_text(plugin, clapIdOf("drive"), 0.0, nullptr, 16));
     EXPECT_FALSE(params->value_to_text(plugin, clapIdOf("drive"), 0.0, text, 0));
     EXPECT_FALSE(params->value_to_text(plugin, clapIdOf("drive"), std::nan(""), text, sizeof(text)));
+    // Text that reads as no number at all gives the host no value outside the range.
+    for (const char* notANumber : { "nan", "-NaN" })
+    {
+        value = -999.0;
+        EXPECT_FALSE(params->text_to_value(plugin, clapIdOf("drive"), notANumber, &value)) << notANumber;
+        EXPECT_EQ(value, -999.0) << notANumber;
+    }
+
+    ASSERT_TRUE(params->text_to_value(plugin, clapIdOf("drive"), "inf", &value));
+    EXPECT_EQ(value, 1.0);
+
     EXPECT_FALSE(params->text_to_value(plugin, clapIdOf("drive"), nullptr, &value));
     EXPECT_FALSE(params->text_to_value(plugin, clapIdOf("drive"), "0.5", nullptr));
     EXPECT_FALSE(params->get_value(plugin, 12345u, &value));
