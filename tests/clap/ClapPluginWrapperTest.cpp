@@ -787,6 +787,56 @@ TEST_F(ClapWrapperTest, AnEditorThatResizesItselfAsksTheHost)
     EXPECT_EQ(processor->getActiveEditor(), nullptr);
 }
 
+TEST_F(ClapWrapperTest, AdjustedSizesFitInsideTheHostsAreaAtTheFixedRatio)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+
+    create({ true, true, true }, true, true);
+    const auto* gui = extension<clap_plugin_gui>(CLAP_EXT_GUI);
+    ASSERT_NE(gui, nullptr);
+    ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+
+    auto* editor = processor->getActiveEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setResizeLimits(200, 100, 2000, 1000);
+    editor->getConstrainer()->setFixedAspectRatio(2.0);
+    ASSERT_TRUE(gui->set_size(plugin, 800, 400));
+
+    struct Case
+    {
+        double scale;
+        std::uint32_t width, height;       // offered by the host
+        std::uint32_t fitWidth, fitHeight; // the largest usable size inside it
+    };
+
+    const Case cases[] = {
+        { 1.0, 1000, 300, 600, 300 },  { 1.0, 500, 900, 500, 250 },   { 1.0, 640, 320, 640, 320 },
+        { 1.0, 3000, 500, 1000, 500 }, { 1.0, 5000, 5000, 2000, 1000 }, { 1.0, 10, 10, 200, 100 }, // the minimum
+        { 2.0, 2000, 600, 1200, 600 }, { 2.0, 1000, 1800, 1000, 500 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(gui->set_scale(plugin, c.scale));
+        auto width = c.width, height = c.height;
+        ASSERT_TRUE(gui->adjust_size(plugin, &width, &height));
+        EXPECT_EQ(width, c.fitWidth) << c.width << " x " << c.height << " at " << c.scale;
+        EXPECT_EQ(height, c.fitHeight) << c.width << " x " << c.height << " at " << c.scale;
+
+        // Adjusting once more, or setting the adjusted size, changes nothing.
+        ASSERT_TRUE(gui->adjust_size(plugin, &width, &height));
+        EXPECT_EQ(width, c.fitWidth);
+        EXPECT_EQ(height, c.fitHeight);
+        ASSERT_TRUE(gui->set_size(plugin, width, height));
+        ASSERT_TRUE(gui->get_size(plugin, &width, &height));
+        EXPECT_EQ(width, c.fitWidth);
+        EXPECT_EQ(height, c.fitHeight);
+    }
+
+    gui->destroy(plugin);
+}
+
 TEST(ClapEditorHost, ResizeHintsUseTheNearestSmallRatio)
 {
     struct Case
