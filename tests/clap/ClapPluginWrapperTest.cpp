@@ -67,6 +67,16 @@ protected:
         processor = nullptr;
     }
 
+    // An instance whose host runs the loop, with its gui created around the test editor.
+    void createWithGui()
+    {
+        create({ true, true, true }, true, true);
+        const auto* gui = extension<clap_plugin_gui>(CLAP_EXT_GUI);
+        ASSERT_NE(gui, nullptr);
+        ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+        ASSERT_NE(processor->getActiveEditor(), nullptr);
+    }
+
     template <typename Extension>
     const Extension* extension(const char* id) const
     {
@@ -748,13 +758,10 @@ TEST_F(ClapWrapperTest, AnEditorThatResizesItselfAsksTheHost)
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display";
 
-    create({ true, true, true }, true, true);
+    createWithGui();
+    ASSERT_FALSE(HasFatalFailure());
     const auto* gui = extension<clap_plugin_gui>(CLAP_EXT_GUI);
-    ASSERT_NE(gui, nullptr);
-    ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
-
     auto* editor = processor->getActiveEditor();
-    ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(gui->set_scale(plugin, 2.0));
 
     std::uint32_t width = 0, height = 0;
@@ -792,13 +799,10 @@ TEST_F(ClapWrapperTest, AdjustedSizesFitInsideTheHostsAreaAtTheFixedRatio)
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display";
 
-    create({ true, true, true }, true, true);
+    createWithGui();
+    ASSERT_FALSE(HasFatalFailure());
     const auto* gui = extension<clap_plugin_gui>(CLAP_EXT_GUI);
-    ASSERT_NE(gui, nullptr);
-    ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
-
     auto* editor = processor->getActiveEditor();
-    ASSERT_NE(editor, nullptr);
     editor->setResizeLimits(200, 100, 2000, 1000);
     editor->getConstrainer()->setFixedAspectRatio(2.0);
     ASSERT_TRUE(gui->set_size(plugin, 800, 400));
