@@ -199,7 +199,14 @@ bool ClapEditorHost::getResizeHints(clap_gui_resize_hints& hints) const
 juce::Rectangle<int> ClapEditorHost::constrainLogicalSize(juce::Rectangle<int> bounds) const
 {
     if (auto* constrainer = editor->getConstrainer())
-        constrainer->checkBounds(bounds, editor->getLocalBounds(), {}, false, false, true, true);
+    {
+        // A fixed ratio must shrink the size to fit inside the host's area, never grow it
+        // past one of its sides: an area wider than the ratio takes the width from its
+        // height (stretched at the bottom only), a taller one the height from its width.
+        const auto aspect = constrainer->getFixedAspectRatio();
+        const auto wider = aspect > 0.0 && bounds.getWidth() > bounds.getHeight() * aspect;
+        constrainer->checkBounds(bounds, editor->getLocalBounds(), {}, false, false, wider, ! wider);
+    }
 
     return bounds;
 }

@@ -916,7 +916,13 @@ bool ClapPluginWrapper::parameterTextToValue(clap_id id, const char* text, doubl
     if (entry == nullptr || text == nullptr)
         return false;
 
-    value = toPlain(*entry, entry->parameter->getValueForText(juce::String::fromUTF8(text)));
+    // The framework reads "nan" as a number; it stands for no value the host could use.
+    const auto plain = toPlain(*entry, entry->parameter->getValueForText(juce::String::fromUTF8(text)));
+
+    if (! std::isfinite(plain))
+        return false;
+
+    value = plain;
     return true;
 }
 

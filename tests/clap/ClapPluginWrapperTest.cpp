@@ -67,6 +67,16 @@ protected:
         processor = nullptr;
     }
 
+    // An instance whose host runs the loop, with its gui created around the test editor.
+    void createWithGui()
+    {
+        create({ true, true, true }, true, true);
+        const auto* gui = extension<clap_plugin_gui>(CLAP_EXT_GUI);
+        ASSERT_NE(gui, nullptr);
+        ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+        ASSERT_NE(processor->getActiveEditor(), nullptr);
+    }
+
     template <typename Extension>
     const Extension* extension(const char* id) const
     {
@@ -206,6 +216,17 @@ TEST_F(ClapWrapperTest, ValuesAndTextsUseTheFrameworkConversions)
     EXPECT_FALSE(params->value_to_text(plugin, clapIdOf("drive"), 0.0, nullptr, 16));
     EXPECT_FALSE(params->value_to_text(plugin, clapIdOf("drive"), 0.0, text, 0));
     EXPECT_FALSE(params->value_to_text(plugin, clapIdOf("drive"), std::nan(""), text, sizeof(text)));
+    // Text that reads as no number at all gives the host no value outside the range.
+    for (const char* notANumber : { "nan", "-NaN" })
+    {
+        value = -999.0;
+        EXPECT_FALSE(params->text_to_value(plugin, clapIdOf("drive"), notANumber, &value)) << notANumber;
+        EXPECT_EQ(value, -999.0) << notANumber;
+    }
+
+    ASSERT_TRUE(params->text_to_value(plugin, clapIdOf("drive"), "inf", &value));
+    EXPECT_EQ(value, 1.0);
+
     EXPECT_FALSE(params->text_to_value(plugin, clapIdOf("drive"), nullptr, &value));
     EXPECT_FALSE(params->text_to_value(plugin, clapIdOf("drive"), "0.5", nullptr));
     EXPECT_FALSE(params->get_value(plugin, 12345u, &value));
@@ -737,13 +758,10 @@ TEST_F(ClapWrapperTest, AnEditorThatResizesItselfAsksTheHost)
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display";
 
-    create({ true, true, true }, true, true);
+    createWithGui();
+    ASSERT_FALSE(HasFatalFailure());
     const auto* gui = extension<clap_plugin_gui>(CLAP_EXT_GUI);
-    ASSERT_NE(gui, nullptr);
-    ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
-
     auto* editor = processor->getActiveEditor();
-    ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(gui->set_scale(plugin, 2.0));
 
     std::uint32_t width = 0, height = 0;
@@ -774,6 +792,53 @@ TEST_F(ClapWrapperTest, AnEditorThatResizesItselfAsksTheHost)
 
     gui->destroy(plugin);
     EXPECT_EQ(processor->getActiveEditor(), nullptr);
+}
+
+TEST_F(ClapWrapperTest, AdjustedSizesFitInsideTheHostsAreaAtTheFixedRatio)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+
+    createWithGui();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto* gui = extension<clap_plugin_gui>(CLAP_EXT_GUI);
+    auto* editor = processor->getActiveEditor();
+    editor->setResizeLimits(200, 100, 2000, 1000);
+    editor->getConstrainer()->setFixedAspectRatio(2.0);
+    ASSERT_TRUE(gui->set_size(plugin, 800, 400));
+
+    struct Case
+    {
+        double scale;
+        std::uint32_t width, height;       // offered by the host
+        std::uint32_t fitWidth, fitHeight; // the largest usable size inside it
+    };
+
+    const Case cases[] = {
+        { 1.0, 1000, 300, 600, 300 },  { 1.0, 500, 900, 500, 250 },   { 1.0, 640, 320, 640, 320 },
+        { 1.0, 3000, 500, 1000, 500 }, { 1.0, 5000, 5000, 2000, 1000 }, { 1.0, 10, 10, 200, 100 }, // the minimum
+        { 2.0, 2000, 600, 1200, 600 }, { 2.0, 1000, 1800, 1000, 500 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(gui->set_scale(plugin, c.scale));
+        auto width = c.width, height = c.height;
+        ASSERT_TRUE(gui->adjust_size(plugin, &width, &height));
+        EXPECT_EQ(width, c.fitWidth) << c.width << " x " << c.height << " at " << c.scale;
+        EXPECT_EQ(height, c.fitHeight) << c.width << " x " << c.height << " at " << c.scale;
+
+        // Adjusting once more, or setting the adjusted size, changes nothing.
+        ASSERT_TRUE(gui->adjust_size(plugin, &width, &height));
+        EXPECT_EQ(width, c.fitWidth);
+        EXPECT_EQ(height, c.fitHeight);
+        ASSERT_TRUE(gui->set_size(plugin, width, height));
+        ASSERT_TRUE(gui->get_size(plugin, &width, &height));
+        EXPECT_EQ(width, c.fitWidth);
+        EXPECT_EQ(height, c.fitHeight);
+    }
+
+    gui->destroy(plugin);
 }
 
 TEST(ClapEditorHost, ResizeHintsUseTheNearestSmallRatio)
