@@ -45,8 +45,8 @@ ParameterValueList makeParameterValues(float mode,
 
 namespace
 {
-// What a non-finite value is replaced by: the parameter's current value, or its default
-// when a host has already left the parameter itself non-finite.
+// What a NaN is replaced by: the parameter's current value, or its default when a host has
+// already left the parameter itself non-finite.
 float fallbackPlainValue(const juce::RangedAudioParameter& parameter)
 {
     const auto current = parameter.convertFrom0to1(parameter.getValue());
@@ -60,8 +60,9 @@ void setParameterValue(juce::AudioProcessorValueTreeState& apvts, const char* id
     if (parameter == nullptr)
         return;
 
-    // NaN passes through the range's snapping and would end up as the parameter's value.
-    if (! std::isfinite(plainValue))
+    // NaN passes through the range's snapping and would end up as the parameter's value; an
+    // infinity is limited to the range by the snapping like any other value outside it.
+    if (std::isnan(plainValue))
         plainValue = fallbackPlainValue(*parameter);
 
     const auto& range = parameter->getNormalisableRange();
@@ -89,8 +90,8 @@ void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce
 
         const auto stored = static_cast<float>(child.getProperty(valueProperty));
         const auto& range = parameter->getNormalisableRange();
-        const auto safe = std::isfinite(stored) ? juce::jlimit(range.start, range.end, stored)
-                                                : fallbackPlainValue(*parameter);
+        const auto safe = std::isnan(stored) ? fallbackPlainValue(*parameter)
+                                             : juce::jlimit(range.start, range.end, stored);
 
         if (safe != stored) // also true for NaN
             child.setProperty(valueProperty, safe, nullptr);

@@ -35,14 +35,15 @@ ParameterValueList makeParameterValues(float mode,
                                        float lowGuard);
 
 // Sets one parameter from a plain value as one complete host gesture. The value is snapped
-// to the parameter's range and step; a non-finite value keeps the parameter where it is
-// (at its default, should the parameter itself hold no finite value).
+// to the parameter's range and step (an infinity becomes the nearer end of the range); a NaN
+// keeps the parameter where it is (at its default, should the parameter itself hold no finite
+// value).
 // An unknown id does nothing at all.
 void setParameterValue(juce::AudioProcessorValueTreeState& apvts, const char* id, float plainValue);
 
 // Makes a parameter tree that is about to replace the state safe to hand over: every
-// "PARAM" value of a known parameter that is not finite becomes the parameter's current
-// value (its default, should that not be finite either), and every value outside its
-// parameter's range is limited to the range.
+// "PARAM" value of a known parameter that is NaN becomes the parameter's current value (its
+// default, should that not be finite either), and every value outside its parameter's range,
+// an infinity included, is limited to the range.
 void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree);
 } // namespace ovk

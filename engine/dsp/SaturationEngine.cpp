@@ -27,6 +27,15 @@ float lowGuardFrequency(int choice) noexcept
     }
 }
 
+// Far above any real signal (+360 dBFS), yet low enough that no filter, oversampler or gain
+// after the DC blocker can overflow a float. An infinity becomes the bound.
+constexpr float largestSample = 1.0e18f;
+
+inline float limitSample(float x) noexcept
+{
+    return clampValue(x, -largestSample, largestSample);
+}
+
 // A NaN never raises a peak.
 inline float largerPeak(float peak, float candidate) noexcept
 {
@@ -237,7 +246,9 @@ void SaturationEngine::smoothModeParameters(const ModeParameters& targets) noexc
 void SaturationEngine::blockDcAndNonFinite(juce::AudioBuffer<float>& buffer) noexcept
 {
     // A NaN or an infinity would stay in the DC blocker (and the oversamplers' filters) until
-    // the next reset and spoil every later block, so such samples become 0 on the way in.
+    // the next reset and spoil every later block, so such samples become 0 on the way in. Two
+    // huge finite samples of opposite sign overflow the blocker's difference just the same, so
+    // its output is held within a bound as well.
     const int numSamples = buffer.getNumSamples();
     const int filtered = std::min(static_cast<int>(dcState.size()), buffer.getNumChannels());
     const float k = dcCoefficient;
@@ -258,8 +269,8 @@ void SaturationEngine::blockDcAndNonFinite(juce::AudioBuffer<float>& buffer) noe
         {
             const float x0 = finiteOrZero(left[i]);
             const float x1 = finiteOrZero(right[i]);
-            leftOutput = leftOutput * k + (x0 - leftInput);
-            rightOutput = rightOutput * k + (x1 - rightInput);
+            leftOutput = limitSample(leftOutput * k + (x0 - leftInput));
+            rightOutput = limitSample(rightOutput * k + (x1 - rightInput));
             leftInput = x0;
             rightInput = x1;
             left[i] = leftOutput;
@@ -280,7 +291,7 @@ void SaturationEngine::blockDcAndNonFinite(juce::AudioBuffer<float>& buffer) noe
         for (int i = 0; i < numSamples; ++i)
         {
             const float x = finiteOrZero(samples[i]);
-            previousOutput = previousOutput * k + (x - previousInput);
+            previousOutput = limitSample(previousOutput * k + (x - previousInput));
             previousInput = x;
             samples[i] = previousOutput;
         }
@@ -288,12 +299,12 @@ void SaturationEngine::blockDcAndNonFinite(juce::AudioBuffer<float>& buffer) noe
         state = { previousInput, previousOutput };
     }
 
-    // Channels without a filter pass unfiltered, but still only finite.
+    // Channels without a filter pass unfiltered, but still only finite and within the bound.
     for (; c < buffer.getNumChannels(); ++c)
     {
         float* samples = buffer.getWritePointer(c);
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = finiteOrZero(samples[i]);
+            samples[i] = limitSample(finiteOrZero(samples[i]));
     }
 }
 

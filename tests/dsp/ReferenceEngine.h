@@ -204,14 +204,14 @@ private:
                 if (c < static_cast<int>(dc.size()))
                 {
                     auto& d = dc[static_cast<size_t>(c)];
-                    const float y = d[1] * 0.995f + (x - d[0]);
+                    const float y = std::max(-1.0e18f, std::min(d[1] * 0.995f + (x - d[0]), 1.0e18f));
                     d[0] = x;
                     d[1] = y;
                     buffer.setSample(c, i, y);
                 }
                 else
                 {
-                    buffer.setSample(c, i, x);
+                    buffer.setSample(c, i, std::max(-1.0e18f, std::min(x, 1.0e18f)));
                 }
             }
 

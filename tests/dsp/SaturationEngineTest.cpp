@@ -472,6 +472,43 @@ TEST(SaturationEngine, ANonFiniteInputSampleCostsOnlyThatSample)
             }
 }
 
+TEST(SaturationEngine, ABlockOfHugeFiniteSamplesDoesNotSilenceLaterBlocks)
+{
+    // Alternating samples near the largest float overflow the DC blocker's difference, and
+    // what it passes on then overflows the oversamplers' filters; neither may keep an
+    // infinity that silences every block until the next reset.
+    for (int mode = 0; mode < 5; ++mode)
+        for (int oversampling = 0; oversampling < 3; ++oversampling)
+        {
+            SaturationEngine hit;
+            SaturationEngine clean;
+            hit.prepare(48000.0, 256, 2);
+            clean.prepare(48000.0, 256, 2);
+            EngineSettings s;
+            s.mode = mode;
+            s.oversampling = oversampling;
+
+            for (int block = 0; block < 100; ++block)
+            {
+                auto a = makeSignal(2, 256, static_cast<unsigned>(block + 1));
+                auto b = a;
+                if (block == 1)
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < 256; ++i)
+                            a.setSample(c, i, i % 2 == 0 ? 3.0e38f : -3.0e38f);
+                hit.process(a, s);
+                clean.process(b, s);
+                ASSERT_TRUE(allFinite(a)) << modeNames[mode] << ", oversampling " << oversampling;
+                if (block == 99)
+                {
+                    EXPECT_NEAR(hit.getMeters().inputPeak.load(), clean.getMeters().inputPeak.load(), 1.0e-3f)
+                        << modeNames[mode] << ", oversampling " << oversampling;
+                    EXPECT_GT(measurePeak(a), 0.5f * measurePeak(b)) << modeNames[mode] << ", oversampling " << oversampling;
+                }
+            }
+        }
+}
+
 TEST(SaturationEngine, CeilingTurnsANonFiniteSampleIntoSilence)
 {
     // An output gain beyond any float makes every sample infinite (or NaN where it was 0);

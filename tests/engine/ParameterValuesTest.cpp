@@ -75,16 +75,23 @@ TEST_F(SetParameterValueTest, SnapsToTheRangeAndStep)
     }
 }
 
-TEST_F(SetParameterValueTest, ANonFiniteValueKeepsTheParameterWhereItIs)
+TEST_F(SetParameterValueTest, ANaNKeepsTheParameterWhereItIsAndAnInfinityIsLimitedToTheRange)
 {
-    for (const auto bad : { nan, infinity, -infinity })
+    struct Case
+    {
+        float given;
+        float drive;
+        float mode;
+    };
+    const Case cases[] = { { nan, 0.4f, 3.0f }, { infinity, 1.0f, 4.0f }, { -infinity, 0.0f, 0.0f } };
+    for (const auto& c : cases)
     {
         ovk::setParameterValue(host.apvts, id::drive, 0.4f);
         ovk::setParameterValue(host.apvts, id::mode, 3.0f);
-        ovk::setParameterValue(host.apvts, id::drive, bad);
-        ovk::setParameterValue(host.apvts, id::mode, bad);
-        EXPECT_FLOAT_EQ(plain(id::drive), 0.4f) << bad;
-        EXPECT_FLOAT_EQ(plain(id::mode), 3.0f) << bad;
+        ovk::setParameterValue(host.apvts, id::drive, c.given);
+        ovk::setParameterValue(host.apvts, id::mode, c.given);
+        EXPECT_FLOAT_EQ(plain(id::drive), c.drive) << c.given;
+        EXPECT_FLOAT_EQ(plain(id::mode), c.mode) << c.given;
     }
 }
 
@@ -121,7 +128,7 @@ TEST_F(SetParameterValueTest, EachCallIsOneCompleteGestureAndAnUnknownIdSendsNot
     EXPECT_EQ(events.events, expected);
 }
 
-TEST(SanitiseParameterTree, ReplacesNonFiniteValuesAndLimitsTheRest)
+TEST(SanitiseParameterTree, ReplacesNaNAndLimitsTheRest)
 {
     ParameterHost host;
     ovk::setParameterValue(host.apvts, id::drive, 0.7f);
@@ -140,16 +147,18 @@ TEST(SanitiseParameterTree, ReplacesNonFiniteValuesAndLimitsTheRest)
     addParam(id::input, 100.0);
     addParam(id::output, -1.0e30);
     addParam(id::tone, 0.25);
+    addParam(id::ceiling, "-inf");
     addParam("unknown", "nan");
 
     ovk::sanitiseParameterTree(host.apvts, tree);
 
     const auto valueOf = [&tree](int child) { return static_cast<float>(tree.getChild(child).getProperty("value")); };
     EXPECT_FLOAT_EQ(valueOf(0), 0.7f);
-    EXPECT_FLOAT_EQ(valueOf(1), 3.0f);
+    EXPECT_FLOAT_EQ(valueOf(1), 4.0f) << "an infinity is limited like any value outside the range";
     EXPECT_FLOAT_EQ(valueOf(2), 24.0f);
     EXPECT_FLOAT_EQ(valueOf(3), -24.0f);
     EXPECT_FLOAT_EQ(valueOf(4), 0.25f);
-    EXPECT_EQ(tree.getChild(5).getProperty("value").toString(), "nan") << "unknown ids are left alone";
+    EXPECT_FLOAT_EQ(valueOf(5), -12.0f);
+    EXPECT_EQ(tree.getChild(6).getProperty("value").toString(), "nan") << "unknown ids are left alone";
 }
 } // namespace

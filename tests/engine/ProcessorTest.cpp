@@ -277,7 +277,7 @@ TEST_F(ProcessorTest, ARestoredStateNeverLeavesAParameterNonFiniteOrOutOfRange)
                          R"(<PARAM id="lowGuard" value="-7"/></PARAMETERS>)"));
 
     EXPECT_FLOAT_EQ(plain(id::drive), 0.6f);
-    EXPECT_FLOAT_EQ(plain(id::mode), 3.0f);
+    EXPECT_FLOAT_EQ(plain(id::mode), 4.0f);
     EXPECT_FLOAT_EQ(plain(id::output), 12.0f);
     EXPECT_FLOAT_EQ(plain(id::ceiling), -12.0f);
     EXPECT_FLOAT_EQ(plain(id::lowGuard), 0.0f);
