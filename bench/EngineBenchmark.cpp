@@ -9,6 +9,7 @@
 // first copies the same input into the block (a memcpy, small beside the engine), so the
 // engine always sees a signal of the same level.
 
+#include "BenchSignals.h"
 #include "engine/dsp/OversamplingSelector.h"
 #include "engine/dsp/SaturationEngine.h"
 
@@ -34,8 +35,7 @@ juce::AudioBuffer<float> makeInput(int blockSize)
     for (int c = 0; c < numChannels; ++c)
         for (int i = 0; i < blockSize; ++i)
         {
-            seed = seed * 1664525u + 1013904223u;
-            const float noise = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+            const float noise = ovk::bench::nextNoise(seed);
             buffer.setSample(c, i, 0.5f * noise + 0.4f * std::sin(0.01f * static_cast<float>(i)));
         }
     return buffer;

@@ -6,6 +6,7 @@
 // dispatches on the mode index; "Virtual" runs the interface's process, one virtual call
 // per sample.
 
+#include "BenchSignals.h"
 #include "engine/dsp/BassForgeMode.h"
 #include "engine/dsp/ClubHeatMode.h"
 #include "engine/dsp/OrvaneLiftMode.h"
@@ -34,8 +35,7 @@ const juce::AudioBuffer<float>& source()
         {
             for (int i = 0; i < blockSize; ++i)
             {
-                seed = seed * 1664525u + 1013904223u;
-                const float noise = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+                const float noise = ovk::bench::nextNoise(seed);
                 const float phase = static_cast<float>(i) * (0.05f + 0.01f * static_cast<float>(c));
                 b.setSample(c, i, 0.9f * std::sin(phase) + 0.2f * noise);
             }

@@ -3,6 +3,7 @@
 // Cost of each shaping primitive, in ns per call, over a block of varied inputs that
 // covers every branch.
 
+#include "BenchSignals.h"
 #include "engine/dsp/FilterRules.h"
 #include "engine/dsp/ShapingPrimitives.h"
 
@@ -23,8 +24,7 @@ const std::array<float, blockSize>& inputs()
         uint32_t seed = 12345u;
         for (auto& x : v)
         {
-            seed = seed * 1664525u + 1013904223u;
-            x = (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * 4.0f; // -2 .. 2
+            x = ovk::bench::nextNoise(seed) * 4.0f; // -2 .. 2
         }
         return v;
     }();

@@ -26,8 +26,7 @@ bool isMeasurableLevel(float v) noexcept
 
 void AutoGain::prepare(double sampleRate)
 {
-    const double rate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    correctionDb.reset(static_cast<int>(std::floor(rate * 0.75)));
+    correctionDb.reset(rampSteps(sampleRate > 0.0 ? sampleRate : fallbackSampleRate, 0.75));
     correctionDb.setCurrentAndTargetValue(0.0f);
 }
 

@@ -1,21 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/dsp/DryWetMixer.h"
 
+#include "engine/dsp/GainStages.h"
 #include "engine/dsp/ShapingPrimitives.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace ovk::dsp
 {
 namespace
 {
-int rampSteps(double sampleRate, double seconds)
-{
-    const double rate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    return static_cast<int>(std::floor(rate * seconds));
-}
-
 inline void blend(float* wet, const float* dry, int start, int end, float m) noexcept
 {
     for (int i = start; i < end; ++i)
@@ -27,7 +21,7 @@ void DryWetMixer::prepare(double sampleRate, int numChannels, int maxBlockSize)
 {
     dryBuffer.setSize(std::max(numChannels, 0), std::max(maxBlockSize, 0), false, false, true);
     dryBuffer.clear();
-    mix.reset(rampSteps(sampleRate, 0.02));
+    mix.reset(rampSteps(sampleRate > 0.0 ? sampleRate : fallbackSampleRate, 0.02));
     mix.setCurrentAndTargetValue(1.0f);
 }
 

@@ -16,6 +16,16 @@ using GainRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplic
 inline constexpr float silenceDb = -100.0f;
 inline constexpr float quietestGain = 0.00001f;
 
+// A ramp's length in whole samples at a rate; none at a rate that is not positive, so the
+// value jumps straight to each new target.
+inline int rampSteps(double sampleRate, double seconds) noexcept
+{
+    return sampleRate > 0.0 ? static_cast<int>(std::floor(sampleRate * seconds)) : 0;
+}
+
+// The rate the mixer and the auto gain time their ramps by when they are given none.
+inline constexpr double fallbackSampleRate = 44100.0;
+
 inline float dbToGain(float db) noexcept
 {
     return db > silenceDb ? std::pow(10.0f, db * 0.05f) : 0.0f;

@@ -10,11 +10,6 @@ namespace ovk::dsp
 {
 namespace
 {
-int rampSteps(double sampleRate, double seconds) noexcept
-{
-    return sampleRate > 0.0 ? static_cast<int>(std::floor(sampleRate * seconds)) : 0;
-}
-
 float lowGuardFrequency(int choice) noexcept
 {
     switch (choice)
