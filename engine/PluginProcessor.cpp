@@ -70,16 +70,47 @@ juce::AudioProcessor::BusesProperties OrvaneClubQuellorAudioProcessor::makeBuses
 OrvaneClubQuellorAudioProcessor::OrvaneClubQuellorAudioProcessor()
     : juce::AudioProcessor(makeBuses()),
       apvts(*this, &undoManager, "PARAMETERS", createParameterLayout()),
-      factoryPresets(makeFactoryPresets())
+      factoryPresets(makeFactoryPresets()),
+      rawValues(findRawParameterValues(apvts))
 {
-    for (size_t i = 0; i < rawValues.size(); ++i)
-        rawValues[i] = apvts.getRawParameterValue(ParameterIds::all[i]);
+    for (size_t i = 0; i < parameters.size(); ++i)
+        parameters[i] = apvts.getParameter(ParameterIds::all[i]);
 
     applyFactoryPreset(factoryPresets, apvts, 0);
     currentProgram = 0;
+
+    for (auto* parameter : parameters)
+        parameter->addListener(&gestureListener);
 }
 
-OrvaneClubQuellorAudioProcessor::~OrvaneClubQuellorAudioProcessor() = default;
+OrvaneClubQuellorAudioProcessor::~OrvaneClubQuellorAudioProcessor()
+{
+    for (auto* parameter : parameters)
+        parameter->removeListener(&gestureListener);
+}
+
+OrvaneClubQuellorAudioProcessor::RawParameterValues
+OrvaneClubQuellorAudioProcessor::findRawParameterValues(juce::AudioProcessorValueTreeState& state)
+{
+    namespace id = ParameterIds;
+
+    RawParameterValues values;
+    values.mode = state.getRawParameterValue(id::mode);
+    values.input = state.getRawParameterValue(id::input);
+    values.drive = state.getRawParameterValue(id::drive);
+    values.character = state.getRawParameterValue(id::character);
+    values.tone = state.getRawParameterValue(id::tone);
+    values.ceiling = state.getRawParameterValue(id::ceiling);
+    values.mix = state.getRawParameterValue(id::mix);
+    values.output = state.getRawParameterValue(id::output);
+    values.autoGain = state.getRawParameterValue(id::autoGain);
+    values.bypass = state.getRawParameterValue(id::bypass);
+    values.oversampling = state.getRawParameterValue(id::oversampling);
+    values.bias = state.getRawParameterValue(id::bias);
+    values.dynamics = state.getRawParameterValue(id::dynamics);
+    values.lowGuard = state.getRawParameterValue(id::lowGuard);
+    return values;
+}
 
 const juce::String OrvaneClubQuellorAudioProcessor::getName() const
 {
@@ -98,30 +129,34 @@ void OrvaneClubQuellorAudioProcessor::releaseResources()
     engine.reset();
 }
 
+void OrvaneClubQuellorAudioProcessor::reset()
+{
+    engine.reset();
+}
+
 dsp::EngineSettings OrvaneClubQuellorAudioProcessor::readEngineSettings() const noexcept
 {
-    // rawValues are in host order: 0 mode, 1 input, 2 drive, ... 13 lowGuard.
-    const auto raw = [this](int index) noexcept
+    const auto raw = [](const std::atomic<float>* value) noexcept
     {
-        const auto* value = rawValues[static_cast<size_t>(index)];
         return value != nullptr ? value->load(std::memory_order_relaxed) : 0.0f;
     };
+    const auto& v = rawValues;
 
     dsp::EngineSettings settings;
-    settings.mode = choiceIndex(raw(0), settings.mode);
-    settings.inputDb = finiteOr(raw(1), settings.inputDb);
-    settings.drive = finiteOr(raw(2), settings.drive);
-    settings.character = finiteOr(raw(3), settings.character);
-    settings.tone = finiteOr(raw(4), settings.tone);
-    settings.ceilingDb = finiteOr(raw(5), settings.ceilingDb);
-    settings.mix = finiteOr(raw(6), settings.mix);
-    settings.outputDb = finiteOr(raw(7), settings.outputDb);
-    settings.autoGain = raw(8) > 0.5f;
-    settings.bypass = raw(9) > 0.5f;
-    settings.oversampling = choiceIndex(raw(10), settings.oversampling);
-    settings.bias = finiteOr(raw(11), settings.bias);
-    settings.dynamics = finiteOr(raw(12), settings.dynamics);
-    settings.lowGuard = choiceIndex(raw(13), settings.lowGuard);
+    settings.mode = choiceIndex(raw(v.mode), settings.mode);
+    settings.inputDb = finiteOr(raw(v.input), settings.inputDb);
+    settings.drive = finiteOr(raw(v.drive), settings.drive);
+    settings.character = finiteOr(raw(v.character), settings.character);
+    settings.tone = finiteOr(raw(v.tone), settings.tone);
+    settings.ceilingDb = finiteOr(raw(v.ceiling), settings.ceilingDb);
+    settings.mix = finiteOr(raw(v.mix), settings.mix);
+    settings.outputDb = finiteOr(raw(v.output), settings.outputDb);
+    settings.autoGain = raw(v.autoGain) > 0.5f;
+    settings.bypass = raw(v.bypass) > 0.5f;
+    settings.oversampling = choiceIndex(raw(v.oversampling), settings.oversampling);
+    settings.bias = finiteOr(raw(v.bias), settings.bias);
+    settings.dynamics = finiteOr(raw(v.dynamics), settings.dynamics);
+    settings.lowGuard = choiceIndex(raw(v.lowGuard), settings.lowGuard);
     return settings;
 }
 
@@ -130,6 +165,9 @@ void OrvaneClubQuellorAudioProcessor::processBlock(juce::AudioBuffer<float>& buf
     const juce::ScopedNoDenormals noDenormals;
 
     midiMessages.clear();
+
+    if (restoredValuesPending.exchange(false, std::memory_order_acquire))
+        republishRestoredValues();
 
     const auto numSamples = buffer.getNumSamples();
     const auto bufferChannels = buffer.getNumChannels();
@@ -227,8 +265,42 @@ bool OrvaneClubQuellorAudioProcessor::restoreState(const void* data, int sizeInB
 
     sanitiseParameterTree(apvts, tree);
     apvts.replaceState(tree);
+    matchParametersToRestoredState();
     currentProgram = -1;
+
+    for (size_t i = 0; i < parameters.size(); ++i)
+        restoredValues[i].store(parameters[i]->getValue(), std::memory_order_relaxed);
+    restoredValuesPending.store(true, std::memory_order_release);
     return true;
+}
+
+void OrvaneClubQuellorAudioProcessor::matchParametersToRestoredState()
+{
+    // The parameter state leaves a parameter alone when its plain value does not change, so a
+    // switch that a host had set to, say, 0.22 (off, like the restored 0) would go on
+    // reporting 0.22. Every parameter reports exactly the value it now holds.
+    for (auto* parameter : parameters)
+    {
+        const auto plain = apvts.getRawParameterValue(parameter->getParameterID())->load();
+        const auto normalised = parameter->convertTo0to1(plain);
+        if (parameter->getValue() != normalised)
+            parameter->setValueNotifyingHost(normalised);
+    }
+}
+
+void OrvaneClubQuellorAudioProcessor::republishRestoredValues() noexcept
+{
+    // A host may hand us, in this block, changes it queued before the restore (a program's
+    // values among them), and an adapter may still hold such changes to report back: the
+    // restored values win over both, and every listener hears them once more.
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        auto* parameter = parameters[i];
+        const auto value = restoredValues[i].load(std::memory_order_relaxed);
+        if (parameter->getValue() != value)
+            parameter->setValue(value);
+        parameter->sendValueChangedMessageToListeners(value);
+    }
 }
 
 bool OrvaneClubQuellorAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
@@ -241,16 +313,43 @@ bool OrvaneClubQuellorAudioProcessor::isBusesLayoutSupported(const BusesLayout& 
 
 void OrvaneClubQuellorAudioProcessor::loadFactoryPreset(int index)
 {
-    applyFactoryPreset(factoryPresets, apvts, index);
+    beginUndoStep();
+    {
+        const juce::ScopedValueSetter<bool> oneStep(applyingValueList, true);
+        applyFactoryPreset(factoryPresets, apvts, index);
+    }
     // The index that was applied, so that the current program always names a real one.
     currentProgram = std::clamp(index, 0, getNumFactoryPresets(factoryPresets) - 1);
 }
 
 void OrvaneClubQuellorAudioProcessor::resetToInit()
 {
-    for (const auto& pair : makeInitValues())
-        setParameterValue(apvts, pair.id, pair.value);
+    beginUndoStep();
+    {
+        const juce::ScopedValueSetter<bool> oneStep(applyingValueList, true);
+        for (const auto& pair : makeInitValues())
+            setParameterValue(apvts, pair.id, pair.value);
+    }
     currentProgram = -1;
+}
+
+void OrvaneClubQuellorAudioProcessor::beginUndoStep()
+{
+    // The history belongs to the message thread, where the editor's actions and gestures
+    // run; a host that calls from another thread adds its changes to the current step.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    // Values set before now are written into the tree, and so into the step they belong to,
+    // before the next step begins.
+    apvts.copyState();
+    undoManager.beginNewTransaction();
+}
+
+void OrvaneClubQuellorAudioProcessor::GestureListener::parameterGestureChanged(int, bool gestureIsStarting)
+{
+    if (gestureIsStarting && ! processor.applyingValueList)
+        processor.beginUndoStep();
 }
 
 void OrvaneClubQuellorAudioProcessor::undo()

@@ -25,6 +25,9 @@ public:
 
     void prepareToPlay(double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
+    // Clears the engine's filters, ramps and meters without allocating, on whichever thread
+    // the host calls it from (the audio thread for some).
+    void reset() override;
 
     using juce::AudioProcessor::processBlock;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
@@ -68,11 +71,58 @@ public:
     dsp::SaturationEngine engine;
 
 private:
+    // The raw value of each parameter, looked up by its id once so that the audio thread
+    // never searches, and named so that no code reads a parameter by its position.
+    struct RawParameterValues
+    {
+        std::atomic<float>* mode = nullptr;
+        std::atomic<float>* input = nullptr;
+        std::atomic<float>* drive = nullptr;
+        std::atomic<float>* character = nullptr;
+        std::atomic<float>* tone = nullptr;
+        std::atomic<float>* ceiling = nullptr;
+        std::atomic<float>* mix = nullptr;
+        std::atomic<float>* output = nullptr;
+        std::atomic<float>* autoGain = nullptr;
+        std::atomic<float>* bypass = nullptr;
+        std::atomic<float>* oversampling = nullptr;
+        std::atomic<float>* bias = nullptr;
+        std::atomic<float>* dynamics = nullptr;
+        std::atomic<float>* lowGuard = nullptr;
+    };
+
+    // Starts a new undo step whenever a gesture on one of the parameters begins.
+    class GestureListener : public juce::AudioProcessorParameter::Listener
+    {
+    public:
+        explicit GestureListener(OrvaneClubQuellorAudioProcessor& owner) : processor(owner) {}
+        void parameterValueChanged(int, float) override {}
+        void parameterGestureChanged(int, bool gestureIsStarting) override;
+
+    private:
+        OrvaneClubQuellorAudioProcessor& processor;
+    };
+
     static BusesProperties makeBuses();
+    static RawParameterValues findRawParameterValues(juce::AudioProcessorValueTreeState& state);
     dsp::EngineSettings readEngineSettings() const noexcept;
 
-    // Looked up once, so that the audio thread never searches by id.
-    std::array<std::atomic<float>*, ParameterIds::count> rawValues {};
+    void beginUndoStep();
+    void matchParametersToRestoredState();
+    void republishRestoredValues() noexcept;
+
+    const RawParameterValues rawValues;
+    // Our parameters in host order, for the work that treats them all alike.
+    std::array<juce::RangedAudioParameter*, ParameterIds::count> parameters {};
+    GestureListener gestureListener { *this };
+    // While a preset or Init applies its values, their gestures belong to its one undo step.
+    bool applyingValueList = false;
+
+    // The normalised values of the last restored state, which the next block hands to the
+    // adapter once more: a program change that a host queued before the restore would
+    // otherwise reach the host after it and overwrite the restored values.
+    std::array<std::atomic<float>, ParameterIds::count> restoredValues {};
+    std::atomic<bool> restoredValuesPending { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(OrvaneClubQuellorAudioProcessor)
 };

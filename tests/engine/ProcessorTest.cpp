@@ -45,6 +45,24 @@ protected:
     }
 };
 
+juce::MemoryBlock blockWithXml(const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    if (const auto xml = juce::parseXML(xmlText))
+        juce::AudioProcessor::copyXmlToBinary(*xml, block);
+    return block;
+}
+
+juce::MemoryBlock rawBlock(const char* magic, juce::uint32 storedLength, const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.write(magic, 4);
+    out.writeInt(static_cast<int>(storedLength));
+    out << text;
+    out.writeByte(0);
+    return out.getMemoryBlock();
+}
+
 TEST(CreatePluginFilter, CreatesTheProcessor)
 {
     const std::unique_ptr<juce::AudioProcessor> created(createPluginFilter());
@@ -150,6 +168,90 @@ TEST_F(ProcessorTest, UndoAndRedoStepThroughRecordedChanges)
     EXPECT_FLOAT_EQ(plain(id::drive), 0.9f);
 }
 
+// A knob gesture as the editor's controls make one: begin, a few values, end.
+void turnKnob(juce::RangedAudioParameter& parameter, std::initializer_list<float> plainValues)
+{
+    parameter.beginChangeGesture();
+    for (const auto value : plainValues)
+        parameter.setValueNotifyingHost(parameter.convertTo0to1(value));
+    parameter.endChangeGesture();
+}
+
+TEST_F(ProcessorTest, EachUserActionIsOneUndoStep)
+{
+    auto& drive = *processor.apvts.getParameter(id::drive);
+    auto& tone = *processor.apvts.getParameter(id::tone);
+
+    // Two gestures in quick succession, with no time for the values to reach the tree
+    // between them, stay two steps.
+    turnKnob(drive, { 0.5f, 0.6f, 0.7f });
+    turnKnob(tone, { 0.2f, 0.4f });
+    recordChanges();
+
+    processor.undo();
+    recordChanges();
+    EXPECT_NEAR(plain(id::tone), -0.1f, 1.0e-6f) << "the second gesture is undone";
+    EXPECT_FLOAT_EQ(plain(id::drive), 0.7f) << "the first is kept";
+    processor.redo();
+    EXPECT_FLOAT_EQ(plain(id::tone), 0.4f);
+    EXPECT_FLOAT_EQ(plain(id::drive), 0.7f);
+
+    processor.undo();
+    processor.undo();
+    EXPECT_FLOAT_EQ(plain(id::drive), 0.32f);
+    processor.redo();
+    processor.redo();
+
+    // A factory preset and Init are one step each, whatever number of values they set.
+    processor.loadFactoryPreset(13);
+    recordChanges();
+    processor.resetToInit();
+    recordChanges();
+
+    processor.undo();
+    EXPECT_FLOAT_EQ(plain(id::drive), 0.42f) << "Init undone: preset 13 again";
+    EXPECT_FLOAT_EQ(plain(id::mode), 0.0f);
+    processor.undo();
+    EXPECT_FLOAT_EQ(plain(id::drive), 0.7f) << "preset undone: the knobs again";
+    EXPECT_FLOAT_EQ(plain(id::tone), 0.4f);
+    EXPECT_FLOAT_EQ(plain(id::mode), 4.0f);
+    processor.redo();
+    EXPECT_FLOAT_EQ(plain(id::drive), 0.42f);
+}
+
+TEST_F(ProcessorTest, EveryParameterReportsExactlyTheRestoredValue)
+{
+    // A host may set any normalised value; a switch keeps such a value as it is, although it
+    // reads as off or on.
+    struct Case
+    {
+        const char* parameterId;
+        float hostValue;    // normalised, set before the restore
+        float restored;     // plain, in the state
+        float expected;     // normalised, reported afterwards
+    };
+    const Case cases[] = {
+        { id::autoGain, 0.22f, 0.0f, 0.0f },
+        { id::bypass, 0.7f, 1.0f, 1.0f },
+        { id::autoGain, 0.49f, 1.0f, 1.0f },
+        { id::mode, 0.3f, 1.0f, 0.25f },
+        { id::drive, 0.12345f, 0.123f, 0.123f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.parameterId);
+        auto& parameter = *processor.apvts.getParameter(c.parameterId);
+        parameter.setValueNotifyingHost(c.hostValue);
+
+        const auto xml = juce::String("<PARAMETERS><PARAM id=\"") + c.parameterId + "\" value=\"" + juce::String(c.restored) + "\"/></PARAMETERS>";
+        EXPECT_TRUE(processor.restoreState(blockWithXml(xml).getData(), static_cast<int>(blockWithXml(xml).getSize())));
+
+        EXPECT_FLOAT_EQ(parameter.getValue(), c.expected);
+        EXPECT_FLOAT_EQ(plain(c.parameterId), c.restored);
+    }
+}
+
 TEST_F(ProcessorTest, StateIsTheParameterTreeInTheFrameworksBinaryBlock)
 {
     const auto block = state();
@@ -193,24 +295,6 @@ TEST_F(ProcessorTest, StateRoundTripsIntoASecondInstance)
     EXPECT_FALSE(second.undoManager.canUndo());
     EXPECT_EQ(second.currentProgram.load(), -1);
     EXPECT_EQ(second.getCurrentProgram(), 0);
-}
-
-juce::MemoryBlock blockWithXml(const juce::String& xmlText)
-{
-    juce::MemoryBlock block;
-    if (const auto xml = juce::parseXML(xmlText))
-        juce::AudioProcessor::copyXmlToBinary(*xml, block);
-    return block;
-}
-
-juce::MemoryBlock rawBlock(const char* magic, juce::uint32 storedLength, const juce::String& text)
-{
-    juce::MemoryOutputStream out;
-    out.write(magic, 4);
-    out.writeInt(static_cast<int>(storedLength));
-    out << text;
-    out.writeByte(0);
-    return out.getMemoryBlock();
 }
 
 juce::MemoryBlock randomBytes(size_t size)
@@ -497,6 +581,53 @@ TEST_F(PreparedProcessorTest, ProcessesInEveryModeWithoutAllocatingOrLocking)
             EXPECT_TRUE(allFinite(buffer));
             EXPECT_EQ(processor.engine.getCurrentMode(), mode);
         }
+    }
+}
+
+TEST_F(PreparedProcessorTest, ResetClearsTheEngineWithoutAllocatingOrLocking)
+{
+    // Gains at their resting values, so that only the engine's state can tell the two
+    // processors apart.
+    const std::pair<const char*, float> settings[] = {
+        { id::mode, 1.0f }, { id::oversampling, 2.0f }, { id::input, 0.0f }, { id::output, 0.0f },
+        { id::ceiling, -0.3f }, { id::mix, 1.0f }, { id::drive, 0.8f },
+    };
+    OrvaneClubQuellorAudioProcessor fresh;
+    for (const auto& [parameterId, value] : settings)
+    {
+        set(parameterId, value);
+        ovk::setParameterValue(fresh.apvts, parameterId, value);
+    }
+    fresh.prepareToPlay(48000.0, blockSize);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        fill(buffer);
+        processor.processBlock(buffer, midi);
+    }
+    ASSERT_GT(processor.engine.getMeters().outputPeak.load(), 0.1f);
+
+    {
+        ovk::test::RealtimeGuard guard;
+        processor.reset();
+        EXPECT_EQ(guard.heapCalls(), 0u);
+        EXPECT_EQ(guard.lockCalls(), 0u);
+    }
+    EXPECT_EQ(processor.engine.getMeters().inputPeak.load(), 0.0f);
+    EXPECT_EQ(processor.engine.getMeters().outputPeak.load(), 0.0f);
+
+    // Nothing of the earlier audio bleeds into what follows: the filters, the oversamplers
+    // and the DC blocker start from silence, as a new instance's do.
+    juce::AudioBuffer<float> expected(2, blockSize);
+    for (int block = 0; block < 2; ++block)
+    {
+        fill(buffer);
+        fill(expected);
+        processor.processBlock(buffer, midi);
+        fresh.processBlock(expected, midi);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ(buffer.getSample(channel, i), expected.getSample(channel, i)) << block << " " << channel << " " << i;
     }
 }
 } // namespace

@@ -363,3 +363,43 @@ TEST_F(Vst3HostTest, StateRoundTripsIntoASecondInstance)
     first->releaseResources();
 }
 } // namespace
+
+TEST_F(Vst3HostTest, ARestoredStateWinsOverAProgramChangeJustBeforeIt)
+{
+    const auto source = createInstance();
+    ASSERT_NE(source, nullptr);
+    source->prepareToPlay(44100.0, 256);
+    const std::pair<int, float> changes[] = { { 0, 0.5f }, { 2, 0.9f }, { 5, 0.5f }, { 9, 0.0f }, { 13, 0.25f } };
+    for (const auto& [index, value] : changes)
+        parameter(*source, index).setValueNotifyingHost(value);
+    processSilence(*source);
+    juce::MemoryBlock state;
+    source->getStateInformation(state);
+
+    const auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    instance->prepareToPlay(44100.0, 256);
+    processSilence(*instance);
+
+    auto& program = parameter(*instance, 15);
+    program.setValueNotifyingHost(13.0f / 69.0f);
+    instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+
+    for (int block = 0; block < 3; ++block)
+    {
+        SCOPED_TRACE(testing::Message() << "after " << block << " blocks");
+        for (int i = 0; i < 14; ++i)
+            EXPECT_EQ(parameter(*instance, i).getCurrentValueAsText(), parameter(*source, i).getCurrentValueAsText())
+                << parameter(*source, i).getName(100);
+        EXPECT_EQ(instance->getCurrentProgram(), 0);
+
+        const auto copy = restoredCopyOf(*instance);
+        ASSERT_NE(copy, nullptr);
+        for (int i = 0; i < 14; ++i)
+            EXPECT_EQ(parameter(*copy, i).getCurrentValueAsText(), parameter(*source, i).getCurrentValueAsText())
+                << "held by the plug-in: " << parameter(*source, i).getName(100);
+        processSilence(*instance);
+    }
+    instance->releaseResources();
+    source->releaseResources();
+}
