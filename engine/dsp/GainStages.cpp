@@ -16,19 +16,23 @@ void setGainTarget(GainRamp& gain, float target) noexcept
 void applySmoothedGain(GainRamp& gain, juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    float* const* channels = buffer.getArrayOfWritePointers();
+    int i = 0;
 
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    for (; i < numSamples && gain.isSmoothing(); ++i)
     {
-        float* samples = buffer.getWritePointer(c);
-        int i = 0;
+        const float g = gain.getNextValue();
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][i] *= g;
+    }
 
-        for (; i < numSamples && gain.isSmoothing(); ++i)
-            samples[i] *= gain.getNextValue();
-
-        // Once the ramp has arrived every further value is its target.
+    // Once the ramp has arrived every further value is its target.
+    if (i < numSamples)
+    {
         const float settled = gain.getTargetValue();
-        for (; i < numSamples; ++i)
-            samples[i] *= settled;
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::multiply(channels[c] + i, settled, numSamples - i);
     }
 }
 

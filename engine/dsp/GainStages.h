@@ -37,8 +37,9 @@ inline float dbToGain(float db) noexcept
 // over its full length. Every other change is the framework's own.
 void setGainTarget(GainRamp& gain, float target) noexcept;
 
-// Multiplies every sample by the next value of the ramp, channel after channel, so channel 0
-// of a block takes the first values of a ramp and channel 1 the following ones.
+// Multiplies every sample by the ramp, one value per sample index for all channels alike, so
+// a ramp keeps the channels' balance, lasts its length in samples whatever the channel count,
+// and runs on without a jump from one block into the next.
 void applySmoothedGain(GainRamp& gain, juce::AudioBuffer<float>& buffer) noexcept;
 
 // Largest absolute sample (a NaN never raises it) and RMS over every channel, the squares

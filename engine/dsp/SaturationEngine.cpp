@@ -305,23 +305,27 @@ void SaturationEngine::blockDcAndNonFinite(juce::AudioBuffer<float>& buffer) noe
 
 void SaturationEngine::applyCeiling(juce::AudioBuffer<float>& buffer) noexcept
 {
-    // Whatever reaches the ceiling non-finite leaves as 0, never as a full-scale sample.
+    // One ramp value per sample index for all channels, like every other gain, so that a
+    // moving ceiling treats left and right alike. Whatever reaches the ceiling non-finite
+    // leaves as 0, never as a full-scale sample.
     const int numSamples = buffer.getNumSamples();
+    const int channelCount = buffer.getNumChannels();
+    float* const* channels = buffer.getArrayOfWritePointers();
+    int i = 0;
 
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    for (; i < numSamples && ceilingGain.isSmoothing(); ++i)
     {
-        float* samples = buffer.getWritePointer(c);
-        int i = 0;
+        const float limit = ceilingGain.getNextValue();
+        for (int c = 0; c < channelCount; ++c)
+            channels[c][i] = clampValue(finiteOrZero(channels[c][i]), -limit, limit);
+    }
 
-        for (; i < numSamples && ceilingGain.isSmoothing(); ++i)
-        {
-            const float limit = ceilingGain.getNextValue();
-            samples[i] = clampValue(finiteOrZero(samples[i]), -limit, limit);
-        }
-
-        const float limit = ceilingGain.getTargetValue();
-        for (; i < numSamples; ++i)
-            samples[i] = clampValue(finiteOrZero(samples[i]), -limit, limit);
+    const float limit = ceilingGain.getTargetValue();
+    for (int c = 0; c < channelCount; ++c)
+    {
+        float* samples = channels[c];
+        for (int k = i; k < numSamples; ++k)
+            samples[k] = clampValue(finiteOrZero(samples[k]), -limit, limit);
     }
 }
 

@@ -339,23 +339,42 @@ TEST(AutoGain, GlidesLinearlyOverThreeQuartersOfASecondSharedByChannels)
 }
 
 //==============================================================================
-TEST(GainStages, SmoothedGainAdvancesChannelAfterChannel)
+TEST(GainStages, SmoothedGainTakesOneValuePerSampleForEveryChannel)
 {
-    GainRamp gain(1.0f);
-    gain.reset(882);
-    setGainTarget(gain, dbToGain(-6.0f));
-    GainRamp expected(1.0f);
-    expected.reset(882);
-    expected.setTargetValue(dbToGain(-6.0f));
+    // A -6 dB move over 882 steps (20 ms at 44100 Hz), fed in blocks of several lengths: every
+    // channel's sample n gets the ramp's n-th value, so the channels stay alike, the blocks
+    // join without a jump and the ramp arrives after exactly 882 samples.
+    constexpr int steps = 882;
+    constexpr int total = 1200;
+    const float target = dbToGain(-6.0f);
 
-    auto block = makeBuffer(2, 256, 1.0f);
-    applySmoothedGain(gain, block);
+    for (int channels : { 1, 2, 3 })
+        for (int blockLength : { 1, 100, 256, 1000 })
+        {
+            SCOPED_TRACE(testing::Message() << channels << " channels, blocks of " << blockLength);
+            GainRamp gain(1.0f);
+            gain.reset(steps);
+            setGainTarget(gain, target);
+            GainRamp expected(1.0f);
+            expected.reset(steps);
+            expected.setTargetValue(target);
 
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 256; ++i)
-            ASSERT_EQ(block.getSample(c, i), expected.getNextValue()) << c << " " << i; // steps 1..256, then 257..512
-    EXPECT_TRUE(gain.isSmoothing());
-    EXPECT_EQ(gain.getCurrentValue(), expected.getCurrentValue());
+            for (int start = 0; start < total; start += blockLength)
+            {
+                const int length = std::min(blockLength, total - start);
+                auto block = makeBuffer(channels, length, 1.0f);
+                applySmoothedGain(gain, block);
+
+                for (int i = 0; i < length; ++i)
+                {
+                    const float value = expected.getNextValue();
+                    for (int c = 0; c < channels; ++c)
+                        ASSERT_EQ(block.getSample(c, i), value) << "channel " << c << ", sample " << start + i;
+                }
+                EXPECT_EQ(gain.isSmoothing(), start + length < steps) << "after " << start + length << " samples";
+            }
+            EXPECT_EQ(gain.getCurrentValue(), target);
+        }
 }
 
 TEST(GainStages, RampsFromSilenceStayFinite)

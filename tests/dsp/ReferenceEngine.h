@@ -193,9 +193,12 @@ private:
         auto& mode = *modes[static_cast<size_t>(modeIndex)];
         mode.setParameters(smoothed);
 
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample(c, i, buffer.getSample(c, i) * inputGain.getNextValue());
+        for (int i = 0; i < samples; ++i)
+        {
+            const float g = inputGain.getNextValue();
+            for (int c = 0; c < channels; ++c)
+                buffer.setSample(c, i, buffer.getSample(c, i) * g);
+        }
 
         for (int c = 0; c < channels; ++c)
             for (int i = 0; i < samples; ++i)
@@ -282,20 +285,23 @@ private:
             correction.setCurrentAndTargetValue(0.0f);
         }
 
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample(c, i, buffer.getSample(c, i) * outputGain.getNextValue());
+        for (int i = 0; i < samples; ++i)
+        {
+            const float g = outputGain.getNextValue();
+            for (int c = 0; c < channels; ++c)
+                buffer.setSample(c, i, buffer.getSample(c, i) * g);
+        }
 
         float peakOut = 0.0f;
         float rmsOut = 0.0f;
         levels(buffer, peakOut, rmsOut);
 
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < samples; ++i)
-            {
-                const float limit = ceiling.getNextValue();
+        for (int i = 0; i < samples; ++i)
+        {
+            const float limit = ceiling.getNextValue();
+            for (int c = 0; c < channels; ++c)
                 buffer.setSample(c, i, std::max(-limit, std::min(dsp::finiteOrZero(buffer.getSample(c, i)), limit)));
-            }
+        }
 
         inPeak = peakIn > inPeak ? peakIn : inPeak;
         outPeak = peakOut > outPeak ? peakOut : outPeak;

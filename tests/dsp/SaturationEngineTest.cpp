@@ -313,11 +313,11 @@ TEST(SaturationEngine, ParametersGlideWithThirtyMillisecondsCountedInMaximumBloc
     }
 }
 
-TEST(SaturationEngine, OutputRampIsSharedChannelAfterChannel)
+TEST(SaturationEngine, OutputRampLastsItsLengthAndRunsOnAcrossBlocks)
 {
-    // The same chain twice, once with a -6 dB output change: every output sample is the other
-    // engine's sample times the next ramp value, channel 0 taking steps 1..256, channel 1
-    // steps 257..512 of the 882-step ramp.
+    // The same chain twice, once with a -6 dB output change: sample n of either channel is
+    // the other engine's sample times the n-th value of the 882-step ramp, block after block,
+    // and from sample 882 on the full -6 dB.
     SaturationEngine changed;
     SaturationEngine steady;
     changed.prepare(44100.0, 256, 2);
@@ -332,17 +332,75 @@ TEST(SaturationEngine, OutputRampIsSharedChannelAfterChannel)
 
     auto changedSettings = s;
     changedSettings.outputDb = -6.0f;
-    a = makeSignal(2, 256, 2u, 0.05f);
-    b = a;
-    changed.process(a, changedSettings);
-    steady.process(b, s);
-
     GainRamp ramp(1.0f);
     ramp.reset(882);
     ramp.setTargetValue(dbToGain(-6.0f));
-    for (int c = 0; c < 2; ++c)
+
+    for (int block = 0; block < 5; ++block)
+    {
+        a = makeSignal(2, 256, 2u + static_cast<unsigned>(block), 0.05f);
+        b = a;
+        changed.process(a, changedSettings);
+        steady.process(b, s);
+
         for (int i = 0; i < 256; ++i)
-            ASSERT_EQ(a.getSample(c, i), b.getSample(c, i) * ramp.getNextValue()) << c << " " << i;
+        {
+            const int n = block * 256 + i;
+            const float g = ramp.getNextValue();
+            EXPECT_EQ(g == dbToGain(-6.0f), n >= 881) << n;
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ(a.getSample(c, i), b.getSample(c, i) * g) << "channel " << c << ", sample " << n;
+        }
+    }
+}
+
+TEST(SaturationEngine, GainAndCeilingRampsKeepIdenticalChannelsIdentical)
+{
+    // The same signal on both channels, loud enough to meet the ceiling, through a change of
+    // each ramped gain at several block lengths: left and right never part.
+    struct Case
+    {
+        const char* what;
+        float EngineSettings::*field;
+        float from;
+        float to;
+    };
+    const Case cases[] = {
+        { "input", &EngineSettings::inputDb, 0.0f, 9.0f },
+        { "output", &EngineSettings::outputDb, 6.0f, -6.0f },
+        { "ceiling", &EngineSettings::ceilingDb, -0.3f, -9.0f },
+    };
+
+    for (const auto& c : cases)
+        for (int blockLength : { 1, 37, 256, 500 })
+        {
+            SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << blockLength);
+            SaturationEngine engine;
+            engine.prepare(48000.0, 512, 2);
+            EngineSettings s;
+            s.mode = 2;
+            s.drive = 0.7f;
+            s.outputDb = 6.0f;
+            s.*c.field = c.from;
+
+            const auto mono = makeSignal(1, 2048, 5u, 0.9f);
+            bool changedYet = false;
+            for (int start = 0; start < 2048; start += blockLength)
+            {
+                const int length = std::min(blockLength, 2048 - start);
+                if (! changedYet && start >= 256)
+                {
+                    s.*c.field = c.to;
+                    changedYet = true;
+                }
+                juce::AudioBuffer<float> block(2, length);
+                for (int channel = 0; channel < 2; ++channel)
+                    block.copyFrom(channel, 0, mono, 0, start, length);
+                engine.process(block, s);
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ(block.getSample(0, i), block.getSample(1, i)) << "sample " << start + i;
+            }
+        }
 }
 
 TEST(SaturationEngine, CeilingHoldsWhileTheOutputMeterShowsMore)
@@ -562,8 +620,8 @@ TEST(SaturationEngine, LongBlocksAndExtraChannelsStayInsideTheBuffers)
         SaturationEngine wider;
         stereo.prepare(44100.0, 64, 2);
         wider.prepare(44100.0, 64, 2);
-        // The ceiling ramp, drawn channel after channel, runs out sooner with three channels;
-        // nothing after the ceiling depends on it, so comparing starts once it has settled.
+        // Every ramp takes one value per sample index, so a third channel changes nothing in
+        // the first two.
         for (unsigned seed = 3; seed < 14; ++seed)
         {
             auto three = makeSignal(3, 64, seed);
@@ -573,7 +631,7 @@ TEST(SaturationEngine, LongBlocksAndExtraChannelsStayInsideTheBuffers)
             wider.process(three, s);
             stereo.process(two, s);
             EXPECT_TRUE(allFinite(three));
-            if (seed < 10 || oversampling == 0)
+            if (oversampling == 0)
                 continue;
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 64; ++i)
