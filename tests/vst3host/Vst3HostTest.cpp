@@ -362,8 +362,6 @@ TEST_F(Vst3HostTest, StateRoundTripsIntoASecondInstance)
     EXPECT_EQ(second->getCurrentProgram(), 0);
     first->releaseResources();
 }
-} // namespace
-
 TEST_F(Vst3HostTest, ARestoredStateWinsOverAProgramChangeJustBeforeIt)
 {
     const auto source = createInstance();
@@ -403,3 +401,32 @@ TEST_F(Vst3HostTest, ARestoredStateWinsOverAProgramChangeJustBeforeIt)
     instance->releaseResources();
     source->releaseResources();
 }
+
+TEST_F(Vst3HostTest, SwitchesReportExactlyTheirRestoredValue)
+{
+    // A host may leave a switch at any normalised value; 0.22 reads as off and 0.7 as on, so
+    // restoring off and on changes nothing the plug-in holds, yet the host must read 0 and 1.
+    const auto source = createInstance();
+    ASSERT_NE(source, nullptr);
+    parameter(*source, 8).setValueNotifyingHost(0.0f);
+    parameter(*source, 9).setValueNotifyingHost(1.0f);
+    processSilence(*source);
+    juce::MemoryBlock state;
+    source->getStateInformation(state);
+
+    const auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    instance->prepareToPlay(44100.0, 256);
+    parameter(*instance, 8).setValueNotifyingHost(0.22f);
+    parameter(*instance, 9).setValueNotifyingHost(0.7f);
+    processSilence(*instance);
+
+    instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    EXPECT_EQ(parameter(*instance, 8).getValue(), 0.0f);
+    EXPECT_EQ(parameter(*instance, 9).getValue(), 1.0f);
+    processSilence(*instance);
+    EXPECT_EQ(parameter(*instance, 8).getValue(), 0.0f);
+    EXPECT_EQ(parameter(*instance, 9).getValue(), 1.0f);
+    instance->releaseResources();
+}
+} // namespace

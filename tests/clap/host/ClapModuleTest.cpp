@@ -422,6 +422,61 @@ TEST_F(ClapModuleTest, ProcessesASineAndFollowsParameterEvents)
     }
 }
 
+TEST_F(ClapModuleTest, ResetOnTheAudioThreadLeavesNothingOfEarlierAudioBehind)
+{
+    // Two instances with the same settings: one has played loud audio through a stateful
+    // mode at 4x, the other nothing. After the host's reset both answer the same input with
+    // the same output, and the reset itself allocates and locks nothing.
+    auto& host = newHost();
+    const auto* played = create(host);
+    const auto* unused = create(host);
+    ASSERT_NE(played, nullptr);
+    ASSERT_NE(unused, nullptr);
+
+    InputEvents settings;
+    settings.addParameterValue(clapIdOf("mode"), 3.0);
+    settings.addParameterValue(clapIdOf("oversampling"), 2.0);
+    settings.addParameterValue(clapIdOf("input"), 0.0);
+    settings.addParameterValue(clapIdOf("output"), 0.0);
+    settings.addParameterValue(clapIdOf("ceiling"), -0.3);
+    settings.addParameterValue(clapIdOf("mix"), 1.0);
+    settings.addParameterValue(clapIdOf("autoGain"), 0.0);
+    OutputEvents out;
+    for (const auto* p : { played, unused })
+    {
+        extension<clap_plugin_params>(p, CLAP_EXT_PARAMS)->flush(p, settings.get(), out.get());
+        ASSERT_TRUE(p->activate(p, 48000.0, 1, 256));
+        ASSERT_TRUE(p->start_processing(p));
+    }
+
+    SineRun loud(played, 48000.0, 256);
+    InputEvents none;
+    for (int i = 0; i < 8; ++i)
+        loud.run(none, out);
+
+    {
+        RealtimeGuard guard;
+        played->reset(played);
+        EXPECT_EQ(guard.heapCalls(), 0u);
+        EXPECT_EQ(guard.lockCalls(), 0u);
+    }
+
+    SineRun afterReset(played, 48000.0, 256);
+    SineRun fresh(unused, 48000.0, 256);
+    for (int block = 0; block < 2; ++block)
+    {
+        afterReset.run(none, out);
+        fresh.run(none, out);
+        EXPECT_TRUE(afterReset.block.output == fresh.block.output) << "block " << block;
+    }
+
+    for (const auto* p : { played, unused })
+    {
+        p->stop_processing(p);
+        p->deactivate(p);
+    }
+}
+
 TEST_F(ClapModuleTest, StateRoundTripIntoASecondInstance)
 {
     auto& host = newHost();
