@@ -11,13 +11,56 @@ namespace ovk
 {
 namespace
 {
+namespace id = ParameterIds;
+
+// The parameter of each column of the table below; every row is read through these names,
+// never by its position. The output column holds the value before balancing.
+constexpr const char* storedColumns[] = { id::mode,         id::input, id::drive,    id::character, id::tone,
+                                          id::ceiling,      id::mix,   id::output,   id::autoGain,  id::bypass,
+                                          id::oversampling, id::bias,  id::dynamics, id::lowGuard };
+
+constexpr bool sameText(const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+constexpr int columnOf(const char* parameterId)
+{
+    for (int i = 0; i < static_cast<int>(std::size(storedColumns)); ++i)
+        if (sameText(storedColumns[i], parameterId))
+            return i;
+    return -1;
+}
+
+constexpr bool everyParameterHasOneColumn()
+{
+    if (std::size(storedColumns) != static_cast<size_t>(id::count))
+        return false;
+    for (const auto* parameterId : id::all)
+    {
+        int found = 0;
+        for (const auto* column : storedColumns)
+            found += sameText(column, parameterId) ? 1 : 0;
+        if (found != 1)
+            return false;
+    }
+    return true;
+}
+
+static_assert(everyParameterHasOneColumn(), "the table needs exactly one column per parameter");
+
 struct StoredPreset
 {
     const char* name;
     const char* category;
-    // mode, input, drive, character, tone, ceiling, mix, output, autoGain, bypass,
-    // oversampling, bias, dynamics, lowGuard; output before balancing
-    float values[ParameterIds::count];
+    float values[std::size(storedColumns)];
+
+    float valueOf(const char* parameterId) const { return values[static_cast<size_t>(columnOf(parameterId))]; }
 };
 
 const StoredPreset storedPresets[] = {
@@ -138,11 +181,9 @@ std::vector<FactoryPreset> makeFactoryPresets()
 
     for (const auto& stored : storedPresets)
     {
-        const auto* v = stored.values;
         presets.push_back({ stored.name,
                             stored.category,
-                            makeParameterValues(
-                                v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13]),
+                            makeParameterValues([&stored](const char* parameterId) { return stored.valueOf(parameterId); }),
                             0 });
     }
 
@@ -152,8 +193,6 @@ std::vector<FactoryPreset> makeFactoryPresets()
 
 void balanceFactoryOutputLevels(std::vector<FactoryPreset>& presets)
 {
-    namespace id = ParameterIds;
-
     for (auto& preset : presets)
     {
         auto& values = preset.values;

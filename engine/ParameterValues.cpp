@@ -43,6 +43,26 @@ ParameterValueList makeParameterValues(float mode,
     return values;
 }
 
+ParameterValueList makeParameterValues(const std::function<float(const char* parameterId)>& valueFor)
+{
+    namespace id = ParameterIds;
+
+    return makeParameterValues(valueFor(id::mode),
+                               valueFor(id::input),
+                               valueFor(id::drive),
+                               valueFor(id::character),
+                               valueFor(id::tone),
+                               valueFor(id::ceiling),
+                               valueFor(id::mix),
+                               valueFor(id::output),
+                               valueFor(id::autoGain),
+                               valueFor(id::bypass),
+                               valueFor(id::oversampling),
+                               valueFor(id::bias),
+                               valueFor(id::dynamics),
+                               valueFor(id::lowGuard));
+}
+
 namespace
 {
 // What a NaN is replaced by: the parameter's current value, or its default when a host has

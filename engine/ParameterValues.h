@@ -3,6 +3,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <vector>
 
 namespace ovk
@@ -33,6 +34,10 @@ ParameterValueList makeParameterValues(float mode,
                                        float bias,
                                        float dynamics,
                                        float lowGuard);
+
+// The same full list, each value asked for by its parameter's id, so that a table or a set
+// of values is matched to the parameters by name and never by position.
+ParameterValueList makeParameterValues(const std::function<float(const char* parameterId)>& valueFor);
 
 // Sets one parameter from a plain value as one complete host gesture. The value is snapped
 // to the parameter's range and step (an infinity becomes the nearer end of the range); a NaN

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace ovk
 {
@@ -56,7 +58,25 @@ bool namesAnyParameter(const juce::ValueTree& tree)
 
 ParameterValueList makeInitValues()
 {
-    return makeParameterValues(0.0f, 0.0f, 0.0f, 0.5f, 0.0f, -0.3f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.2f, 2.0f);
+    namespace id = ParameterIds;
+
+    // The layout's defaults, except that drive and mix start at 0.
+    const ParameterValue init[] = {
+        { id::mode, 0.0f },     { id::input, 0.0f },    { id::drive, 0.0f },        { id::character, 0.5f },
+        { id::tone, 0.0f },     { id::ceiling, -0.3f }, { id::mix, 0.0f },          { id::output, 0.0f },
+        { id::autoGain, 0.0f }, { id::bypass, 0.0f },   { id::oversampling, 1.0f }, { id::bias, 0.0f },
+        { id::dynamics, 0.2f }, { id::lowGuard, 2.0f },
+    };
+    static_assert(std::size(init) == static_cast<size_t>(id::count), "Init names every parameter");
+
+    return makeParameterValues([&init](const char* parameterId)
+    {
+        for (const auto& pair : init)
+            if (std::strcmp(pair.id, parameterId) == 0)
+                return pair.value;
+        jassertfalse; // every parameter has its Init value above
+        return 0.0f;
+    });
 }
 } // namespace
 

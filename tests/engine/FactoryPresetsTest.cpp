@@ -188,6 +188,33 @@ TEST_F(FactoryPresetsTest, PresetZeroIsInitWithItsStoredValues)
         EXPECT_NEAR(plainValue(host, parameterId), value, 0.0001f) << parameterId;
 }
 
+TEST_F(FactoryPresetsTest, EveryStoredValueReachesTheParameterItIsNamedFor)
+{
+    // Rows whose values differ from column to column, so that any two parameters swapped
+    // would show.
+    namespace id = ovk::ParameterIds;
+    struct Expected
+    {
+        int preset;
+        const char* parameterId;
+        float value;
+    };
+    const Expected expected[] = {
+        { 13, id::mode, 0.0f },         { 13, id::input, -1.5f },   { 13, id::drive, 0.42f },
+        { 13, id::character, 0.24f },   { 13, id::tone, 0.22f },    { 13, id::ceiling, -0.7f },
+        { 13, id::mix, 0.86f },         { 13, id::output, 0.2f },   { 13, id::oversampling, 2.0f },
+        { 13, id::dynamics, 0.16f },    { 13, id::lowGuard, 2.0f }, { 40, id::mode, 2.0f },
+        { 40, id::input, -5.0f },       { 40, id::drive, 0.15f },   { 40, id::character, 0.36f },
+        { 40, id::tone, 0.18f },        { 40, id::ceiling, -0.8f }, { 40, id::mix, 0.54f },
+        { 40, id::output, 1.892f },     { 40, id::autoGain, 0.0f }, { 40, id::bypass, 0.0f },
+        { 40, id::oversampling, 1.0f }, { 40, id::bias, 0.08f },    { 40, id::dynamics, 0.12f },
+        { 40, id::lowGuard, 0.0f },     { 61, id::bias, 0.0f },     { 61, id::dynamics, 0.28f },
+    };
+    for (const auto& e : expected)
+        EXPECT_NEAR(valueOf(presets[static_cast<size_t>(e.preset)], e.parameterId), e.value, 0.0005f)
+            << presets[static_cast<size_t>(e.preset)].name << ": " << e.parameterId;
+}
+
 TEST_F(FactoryPresetsTest, IndicesOutsideTheTableAreClamped)
 {
     EXPECT_STREQ(ovk::getFactoryPreset(presets, -1).name, "Init");
