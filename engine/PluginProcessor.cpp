@@ -288,9 +288,13 @@ bool OrvaneClubQuellorAudioProcessor::restoreState(const void* data, int sizeInB
     matchParametersToRestoredState();
     currentProgram = -1;
 
-    for (size_t i = 0; i < parameters.size(); ++i)
-        restoredValues[i].store(parameters[i]->getValue(), std::memory_order_relaxed);
-    restoredValuesPending.store(true, std::memory_order_release);
+    // Only JUCE's VST3 adapter holds parameter changes of its own to report after a restore.
+    if (wrapperType == wrapperType_VST3)
+    {
+        for (size_t i = 0; i < parameters.size(); ++i)
+            restoredValues[i].store(parameters[i]->getValue(), std::memory_order_relaxed);
+        restoredValuesPending.store(true, std::memory_order_release);
+    }
     return true;
 }
 

@@ -119,8 +119,8 @@ private:
     bool applyingValueList = false;
 
     // The normalised values of the last restored state, which the next block hands to the
-    // adapter once more: a program change that a host queued before the restore would
-    // otherwise reach the host after it and overwrite the restored values.
+    // VST3 adapter once more: a program change that a host made just before the restore
+    // would otherwise come back from that adapter after it and overwrite the restored values.
     std::array<std::atomic<float>, ParameterIds::count> restoredValues {};
     std::atomic<bool> restoredValuesPending { false };
 
