@@ -338,10 +338,9 @@ bool OrvaneClubQuellorAudioProcessor::isBusesLayoutSupported(const BusesLayout& 
 void OrvaneClubQuellorAudioProcessor::loadFactoryPreset(int index)
 {
     beginUndoStep();
-    {
-        const juce::ScopedValueSetter<bool> oneStep(applyingValueList, true);
-        applyFactoryPreset(factoryPresets, apvts, index);
-    }
+    applyingValueList = true;
+    applyFactoryPreset(factoryPresets, apvts, index);
+    applyingValueList = false;
     // The index that was applied, so that the current program always names a real one.
     currentProgram = std::clamp(index, 0, getNumFactoryPresets(factoryPresets) - 1);
 }
@@ -349,11 +348,10 @@ void OrvaneClubQuellorAudioProcessor::loadFactoryPreset(int index)
 void OrvaneClubQuellorAudioProcessor::resetToInit()
 {
     beginUndoStep();
-    {
-        const juce::ScopedValueSetter<bool> oneStep(applyingValueList, true);
-        for (const auto& pair : makeInitValues())
-            setParameterValue(apvts, pair.id, pair.value);
-    }
+    applyingValueList = true;
+    for (const auto& pair : makeInitValues())
+        setParameterValue(apvts, pair.id, pair.value);
+    applyingValueList = false;
     currentProgram = -1;
 }
 

@@ -116,7 +116,8 @@ private:
     std::array<juce::RangedAudioParameter*, ParameterIds::count> parameters {};
     GestureListener gestureListener { *this };
     // While a preset or Init applies its values, their gestures belong to its one undo step.
-    bool applyingValueList = false;
+    // A host may apply a program from another thread than the editor's.
+    std::atomic<bool> applyingValueList { false };
 
     // The normalised values of the last restored state, which the next block hands to the
     // VST3 adapter once more: a program change that a host made just before the restore
