@@ -36,6 +36,9 @@ void HeaderBarFixture::set(const char* id, float plainValue)
 {
     host.undoManager.beginNewTransaction();
     setParameterValue(host.apvts, id, plainValue);
+    // Flushed into the state tree now, as the state's timer would do a little later, so
+    // that the change is in the undo history.
+    host.apvts.copyState();
 }
 
 std::vector<float> HeaderBarFixture::allValues() const

@@ -24,7 +24,7 @@ public:
 
     // A parameter's plain value.
     float plain(const char* id) const;
-    // Sets the parameter as the editor does, as one undoable change.
+    // Sets the parameter as the editor does, as one change in the undo history.
     void set(const char* id, float plainValue);
     // Every parameter's plain value, in host order.
     std::vector<float> allValues() const;
