@@ -49,6 +49,55 @@ protected:
     const std::vector<ovk::FactoryPreset> factoryPresets = ovk::makeFactoryPresets();
 };
 
+TEST_F(SaveDialogPrefill, FactoryEntryOffersItsStoredNameAndCategoryWithItsDescriptorAsType)
+{
+    struct Case
+    {
+        int index;
+        PresetSaveFields expected;
+    };
+    const Case cases[] = {
+        { 0, { "Init", "Init", "warm / saturated / club" } },
+        { 1, { "Drum Warm Ceiling", "Drum Bus", "warm / saturated / club" } },
+        { 3, { "808 Heat Speaker Slam", "Bass / 808", "sub / speaker / growl" } },
+        { 5, { "Lead Heat Ceiling", "Lead Synth", "forward / glossy / edge" } },
+        { 69, { factoryPresets.back().name, factoryPresets.back().category, {} } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        const auto fields = prefill(factoryBank, c.index, "shown text is not used");
+        EXPECT_EQ(fields.name, c.expected.name);
+        EXPECT_EQ(fields.category, c.expected.category);
+        if (c.expected.type.isNotEmpty())
+            EXPECT_EQ(fields.type, c.expected.type);
+        else
+            EXPECT_FALSE(fields.type.trim().isEmpty());
+    }
+
+    // Names and categories outside the keyword rows, and texts with blanks around them, as
+    // stored.
+    const std::vector<ovk::FactoryPreset> ownTable {
+        { " Plain ", " Own Category ", {}, 0 },
+        { "Steel One", "Mine", {}, 0 },
+        { "Club Heat Kick", "Anything", {}, 0 },
+    };
+    const PresetSaveFields expected[] = {
+        { " Plain ", " Own Category ", "warm / saturated / club" },
+        { "Steel One", "Mine", "clean / clip / punch" },
+        { "Club Heat Kick", "Anything", "thump / punch / ceiling" },
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        expectFields(ovk::ui::getSaveDialogPrefill(factoryBank, i, "box", &ownTable, {}), expected[i]);
+    }
+
+    // A user file list of the same length does not stand in for a missing factory table.
+    writeFile("user.vynp", R"(<OrvaneQuellorVynPreset name="From File"/>)");
+    expectFields(ovk::ui::getSaveDialogPrefill(factoryBank, 0, "Box", nullptr, userFiles), { "Box", "User", "" });
+}
+
 TEST_F(SaveDialogPrefill, UserEntryOffersTheFileAttributesThatArePresentEvenWhenEmpty)
 {
     writeFile("full.vynp",

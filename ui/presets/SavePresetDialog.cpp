@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/presets/SavePresetDialog.h"
 
+#include "ui/presets/BrowserPresetItem.h"
+#include "ui/presets/PresetClassification.h"
+
 namespace ovk::ui
 {
 namespace
@@ -13,12 +16,17 @@ const juce::String userCategory { "User" };
 
 bool isIndexBelow(int index, int size) noexcept { return index >= 0 && index < size; }
 
-PresetSaveFields getFactoryPrefill(const FactoryPreset& preset)
+// A factory preset stores no type, so it offers its three-word descriptor instead.
+PresetSaveFields getFactoryPrefill(const FactoryPreset& preset, int index)
 {
-    PresetSaveFields fields;
-    fields.name = juce::String::fromUTF8(preset.name);
-    fields.category = juce::String::fromUTF8(preset.category);
-    return fields;
+    BrowserPresetItem item;
+    item.bank = 1;
+    item.index = index;
+    item.name = juce::String::fromUTF8(preset.name);
+    item.category = juce::String::fromUTF8(preset.category);
+    item.browserCategory = getBrowserCategory(item.name, item.category);
+
+    return { item.name, item.category, getCharacterText(item) };
 }
 
 // An attribute that is present wins even when it is empty; the fallback stands in only for
@@ -46,7 +54,7 @@ PresetSaveFields getSaveDialogPrefill(int bankId,
     const int numFactoryPresets = factoryPresets != nullptr ? static_cast<int>(factoryPresets->size()) : 0;
 
     if (bankId == factoryBankId && isIndexBelow(presetIndex, numFactoryPresets))
-        return getFactoryPrefill((*factoryPresets)[static_cast<size_t>(presetIndex)]);
+        return getFactoryPrefill(getFactoryPreset(*factoryPresets, presetIndex), presetIndex);
 
     if (bankId == userBankId && isIndexBelow(presetIndex, userPresetFiles.size()))
     {
