@@ -3,6 +3,7 @@
 
 #include "ui/presets/BrowserPresetItem.h"
 #include "ui/presets/PresetClassification.h"
+#include "ui/presets/PresetFileReader.h"
 
 namespace ovk::ui
 {
@@ -58,8 +59,10 @@ PresetSaveFields getSaveDialogPrefill(int bankId,
 
     if (bankId == userBankId && isIndexBelow(presetIndex, userPresetFiles.size()))
     {
-        // Whatever the root is called: the dialog only offers its texts for editing.
-        if (const auto root = juce::parseXML(userPresetFiles.getReference(presetIndex)))
+        // Whatever the root is called: the dialog only offers its texts for editing. A file
+        // the reader refuses counts as one that cannot be parsed.
+        if (const auto root = PresetFileReader::read(userPresetFiles.getReference(presetIndex),
+                                                     PresetFileReader::Kind::preset))
             takeUserPresetAttributes(*root, fields);
     }
 
