@@ -109,6 +109,11 @@ TEST_F(SaveDialogPrefill, UserEntryOffersTheFileAttributesThatArePresentEvenWhen
     writeFile("old.vynp", R"(<OrvaneClubQuellorPreset name="Old" category="Kick"/>)");
     const auto missing = folder.getChildFile("gone.vynp");
     userFiles.add(missing);
+    writeFile("entity.vynp",
+              R"(<?xml version="1.0"?><!DOCTYPE p [<!ENTITY e "Evil">]><OrvaneQuellorVynPreset name="&e;" category="x"/>)");
+    const auto folderNamedLikeAPreset = folder.getChildFile("folder.vynp");
+    ASSERT_TRUE(folderNamedLikeAPreset.createDirectory());
+    userFiles.add(folderNamedLikeAPreset);
 
     struct Case
     {
@@ -124,7 +129,9 @@ TEST_F(SaveDialogPrefill, UserEntryOffersTheFileAttributesThatArePresentEvenWhen
         { 4, "bank", { "Whole Bank", "Bank Cat", "" } }, // whatever the root is called
         { 5, "Old", { "Old", "Kick", "" } },
         { 6, "gone", { "gone", "User", "" } },
-        { 7, "past the list", { "past the list", "User", "" } },
+        { 7, "entity", { "entity", "User", "" } }, // refused by the reader
+        { 8, "folder", { "folder", "User", "" } },
+        { 9, "past the list", { "past the list", "User", "" } },
     };
     for (const auto& c : cases)
     {
