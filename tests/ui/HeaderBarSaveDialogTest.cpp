@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UiTestSupport.h"
+#include "WindowManagerProbe.h"
 #include "engine/FactoryPresets.h"
 #include "support/ParameterHost.h"
 #include "ui/presets/HeaderBar.h"
@@ -41,6 +42,19 @@ juce::AlertWindow* findAlertWindow(const juce::String& title)
             if (alert->getName() == title && alert->isVisible())
                 return alert;
     return nullptr;
+}
+
+// Waits for the alert window with the title to show and be taken in by the window manager,
+// so that the test may close it at once.
+juce::AlertWindow* waitForAlertWindow(const juce::String& title)
+{
+    juce::AlertWindow* alert = nullptr;
+    const bool shown = waitUntil([&]
+                                 {
+                                     alert = findAlertWindow(title);
+                                     return alert != nullptr && ovk::test::isManagedByWindowManager(*alert);
+                                 });
+    return shown ? alert : nullptr;
 }
 
 int countAlertWindows()
@@ -144,9 +158,7 @@ protected:
     juce::AlertWindow* openDialog()
     {
         header->saveButton.triggerClick();
-        juce::AlertWindow* dialog = nullptr;
-        waitUntil([&] { return (dialog = findAlertWindow("Save Preset")) != nullptr; });
-        return dialog;
+        return waitForAlertWindow("Save Preset");
     }
 
     static void fill(juce::AlertWindow& dialog, const juce::String& name, const juce::String& category, const juce::String& type)
@@ -253,7 +265,10 @@ TEST_F(HeaderSaveDialogOnScreen, SaveWritesTheConfirmedFieldsIntoTheirFileInside
         const char* savedCategory;
         const char* savedType;
     };
+    // A null name keeps the prefilled fields: the selected factory entry saved under its own
+    // name becomes a User Bank copy with its category and descriptor.
     const Case cases[] = {
+        { nullptr, nullptr, nullptr, "Init.vynp", "Init", "Init", "warm / saturated / club" },
         { "", "", "", "Untitled.vynp", "Untitled", "User", "" },
         { "  \t ", " ", " ", "Untitled.vynp", "Untitled", "User", "" },
         { " Kick 2.5 ", " Kick ", " thump ", "Kick 2.vynp", "Kick 2.5", "Kick", "thump" },
@@ -269,7 +284,8 @@ TEST_F(HeaderSaveDialogOnScreen, SaveWritesTheConfirmedFieldsIntoTheirFileInside
         SCOPED_TRACE(c.fileName);
         auto* dialog = openDialog();
         ASSERT_NE(dialog, nullptr);
-        fill(*dialog, c.name, c.category, c.type);
+        if (c.name != nullptr)
+            fill(*dialog, c.name, c.category, c.type);
         pressKey(*dialog, juce::KeyPress::returnKey);
         ASSERT_TRUE(waitForNoAlertWindows());
 
@@ -317,8 +333,8 @@ TEST_F(HeaderSaveDialogOnScreen, AnExistingFileIsReplacedOnlyAfterYes)
         fill(*dialog, "Kick 2.5", "New", "new");
         clickButton(*dialog, "Save");
 
-        juce::AlertWindow* question = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (question = findAlertWindow("Overwrite Preset")) != nullptr; }));
+        auto* question = waitForAlertWindow("Overwrite Preset");
+        ASSERT_NE(question, nullptr);
         EXPECT_EQ(messageOf(*question), "Overwrite Preset. A preset with this name already exists. Overwrite it?");
         EXPECT_EQ(buttonTexts(*question), juce::StringArray({ "Yes", "No" }));
         // The dialog is gone while the question is open.
@@ -340,8 +356,8 @@ TEST_F(HeaderSaveDialogOnScreen, AnExistingFileIsReplacedOnlyAfterYes)
     ASSERT_NE(dialog, nullptr);
     fill(*dialog, "Kick 2.5", "New", "new");
     clickButton(*dialog, "Save");
-    juce::AlertWindow* question = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (question = findAlertWindow("Overwrite Preset")) != nullptr; }));
+    auto* question = waitForAlertWindow("Overwrite Preset");
+    ASSERT_NE(question, nullptr);
     pressKey(*question, juce::KeyPress::returnKey);
     ASSERT_TRUE(waitForNoAlertWindows());
 
@@ -368,8 +384,12 @@ TEST_F(HeaderSaveDialogOnScreen, AFolderOfTheTargetNameIsNotOfferedForReplacing)
 
     // No question: the write itself fails and says so.
     juce::AlertWindow* warning = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (warning = findAlertWindow("Save Preset")) != nullptr
-                                       && buttonTexts(*warning).contains("OK"); }));
+    ASSERT_TRUE(waitUntil([&]
+                          {
+                              warning = findAlertWindow("Save Preset");
+                              return warning != nullptr && buttonTexts(*warning).contains("OK")
+                                     && ovk::test::isManagedByWindowManager(*warning);
+                          }));
     EXPECT_EQ(findAlertWindow("Overwrite Preset"), nullptr);
     EXPECT_TRUE(folder.isDirectory());
     clickButton(*warning, "OK");
@@ -400,14 +420,15 @@ TEST_F(HeaderSaveDialogOnScreen, AHeaderDestroyedWhileTheDialogOrQuestionIsOpenW
 
         auto* dialog = openDialog();
         ASSERT_NE(dialog, nullptr);
-        fill(*dialog, "Bass", "", "");
+        // A new name in the dialog, so that any late write would show as a second file.
+        fill(*dialog, stage == OpenAt::dialog ? "Fresh" : "Bass", "", "");
         juce::Component::SafePointer<juce::AlertWindow> openWindow(dialog);
 
         if (stage == OpenAt::question)
         {
             clickButton(*dialog, "Save");
-            ASSERT_TRUE(waitUntil([&] { return findAlertWindow("Overwrite Preset") != nullptr; }));
-            openWindow = findAlertWindow("Overwrite Preset");
+            openWindow = waitForAlertWindow("Overwrite Preset");
+            ASSERT_NE(openWindow.getComponent(), nullptr);
         }
 
         header.reset();
