@@ -396,6 +396,36 @@ TEST_F(HeaderSaveDialogOnScreen, AFolderOfTheTargetNameIsNotOfferedForReplacing)
     ASSERT_TRUE(waitForNoAlertWindows());
 }
 
+TEST_F(HeaderSaveDialogOnScreen, WithoutAPresetsFolderTheSaveFailsWithAWarningAndWritesNothing)
+{
+    // A file where the folders would go: the Presets folder cannot be made.
+    const auto blocked = base.getChildFile("blocked");
+    ASSERT_TRUE(blocked.replaceWithText("not a folder"));
+    ::setenv("XDG_CONFIG_HOME", blocked.getFullPathName().toRawUTF8(), 1);
+
+    auto* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    fill(*dialog, "Nowhere", "", "");
+    pressKey(*dialog, juce::KeyPress::returnKey);
+
+    juce::AlertWindow* warning = nullptr;
+    ASSERT_TRUE(waitUntil([&]
+                          {
+                              warning = findAlertWindow("Save Preset");
+                              return warning != nullptr && buttonTexts(*warning).contains("OK")
+                                     && ovk::test::isManagedByWindowManager(*warning);
+                          }));
+    EXPECT_EQ(findAlertWindow("Overwrite Preset"), nullptr);
+    clickButton(*warning, "OK");
+    ASSERT_TRUE(waitForNoAlertWindows());
+
+    EXPECT_TRUE(blocked.existsAsFile());
+    const auto files = base.findChildFiles(juce::File::findFiles, true, "*");
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0], blocked);
+    EXPECT_EQ(header->bankBox.getSelectedId(), factoryBank);
+}
+
 TEST_F(HeaderSaveDialogOnScreen, AHeaderDestroyedWhileTheDialogOrQuestionIsOpenWritesNothing)
 {
     const auto existing = presets.getChildFile("Bass.vynp");
