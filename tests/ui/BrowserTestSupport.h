@@ -4,6 +4,7 @@
 #include "ui/presets/BrowserPresetItem.h"
 #include "ui/presets/PresetBrowserPanel.h"
 #include "ui/presets/PresetClassification.h"
+#include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,20 @@
 
 namespace ovk::test
 {
+// Dispatches messages until the condition holds or the time is up; whether it holds.
+template <typename Condition>
+bool waitUntil(Condition condition, int timeoutMilliseconds = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMilliseconds);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        runMessageLoop(5);
+    }
+    return true;
+}
+
 // Points XDG_CONFIG_HOME at a fresh temporary folder for the object's life, so that the
 // user's own folders are never touched, and puts the old value back afterwards.
 class TemporaryConfigHome
