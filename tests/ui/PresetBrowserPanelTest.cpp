@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BrowserTestSupport.h"
 #include "UiTestSupport.h"
+#include "ui/presets/BrowserItemBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -420,5 +421,16 @@ TEST_F(PresetBrowserPanelTest, ShrinksWithoutNegativeSizes)
         // Painting at any size draws without failing.
         ovk::test::paintComponent(*panel, juce::jmax(size.x, 1), juce::jmax(size.y, 1));
     }
+}
+// A picture of the browser as it opens on the factory bank, for people to look at.
+TEST(UiSnapshots, PresetBrowserWithTheFactoryBank)
+{
+    const auto table = ovk::makeFactoryPresets();
+    PresetBrowserPanel panel(ovk::ui::makeBrowserItems(&table, {}), 1, nullptr);
+    ASSERT_EQ(BrowserParts(panel).presetList->getItems().size(), table.size());
+
+    const auto image = ovk::test::paintComponent(panel, 860, 630);
+    EXPECT_GT(ovk::test::countPixelsDifferingFromCorner(image, { 280, 100, 560, 400 }), 1000);
+    ovk::test::writeSnapshot(image, "preset-browser");
 }
 } // namespace
