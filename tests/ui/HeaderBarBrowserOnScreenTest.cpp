@@ -209,6 +209,34 @@ TEST_F(HeaderBarBrowserOnScreen, RatingMenuTicksTheRatingAndItsChoiceUpdatesOnly
     EXPECT_EQ(list.getItems()[1].rating, 0);
 }
 
+TEST_F(HeaderBarBrowserOnScreen, RatingMenuTicksOnlyARatingItCanShow)
+{
+    struct Case
+    {
+        int rating;
+        int tickedEntry; // -1: none
+    };
+    const Case cases[] = { { 3, 3 }, { 9, -1 }, { -2, -1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rating);
+        PresetBrowserPanel::PresetList list;
+        list.setBounds(0, 70, 570, 50);
+        list.setItems({ ovk::test::browserItem(2, 0, "Odd", "User", c.rating) });
+        window.addAndMakeVisible(list);
+
+        const auto entries = openRatingMenu(list, 500, 0);
+        ASSERT_EQ(entries.size(), 6u);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(entries[static_cast<size_t>(i)].ticked, i == c.tickedEntry) << i;
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE(waitUntil([] { return findRatingMenu() == nullptr; }));
+        EXPECT_EQ(list.getItems()[0].rating, c.rating);
+    }
+}
+
 TEST_F(HeaderBarBrowserOnScreen, ClosingTheHeaderWithTheBrowserOpenLeavesNoWindowAndNoLateChoice)
 {
     auto* panel = openBrowser();
