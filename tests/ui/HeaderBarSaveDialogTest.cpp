@@ -218,6 +218,16 @@ TEST_F(HeaderSaveDialogOnScreen, OpensWithItsTitleFieldsAndButtonsPrefilledFromT
     ASSERT_TRUE(file.replaceWithText(R"(<OrvaneQuellorVynPreset name="Night Drive" category="Lead" type="edge"/>)"));
     header->bankBox.setSelectedId(userBank, juce::sendNotificationSync);
     ASSERT_EQ(header->presetBox.getNumItems(), 1);
+
+    // Nothing selected yet: the box shows its placeholder, which is not a name.
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getTextEditorContents("preset"), "Untitled");
+    EXPECT_EQ(dialog->getTextEditorContents("category"), "User");
+    EXPECT_EQ(dialog->getTextEditorContents("type"), "");
+    clickButton(*dialog, "Cancel");
+    ASSERT_TRUE(waitForNoAlertWindows());
+
     header->presetBox.setSelectedId(1, juce::dontSendNotification);
 
     dialog = openDialog();
