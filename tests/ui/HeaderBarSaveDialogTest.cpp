@@ -7,6 +7,7 @@
 #include "ui/presets/PresetFolders.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -121,7 +122,8 @@ protected:
         if (const auto* previous = std::getenv("XDG_CONFIG_HOME"))
             previousConfigHome = juce::String(previous);
         base = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("ovk-save-dialog", {}, false);
+                   .getChildFile("ovk-save-dialog-" + juce::String(static_cast<int>(::getpid())) + "-"
+                                 + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()));
         ASSERT_TRUE(base.createDirectory());
         ::setenv("XDG_CONFIG_HOME", base.getFullPathName().toRawUTF8(), 1);
         presets = ovk::ui::getPresetsFolder();

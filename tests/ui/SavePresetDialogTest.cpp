@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace
 {
 using ovk::ui::PresetSaveFields;
@@ -25,7 +27,8 @@ protected:
     void SetUp() override
     {
         folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("ovk-save-prefill", {}, false);
+                   .getChildFile("ovk-save-prefill-" + juce::String(static_cast<int>(::getpid())) + "-"
+                                 + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()));
         ASSERT_TRUE(folder.createDirectory());
     }
 

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/presets/SavePresetDialog.h"
 
-#include "ui/presets/BrowserPresetItem.h"
-#include "ui/presets/PresetClassification.h"
+#include "ui/presets/BrowserItemBuilder.h"
 #include "ui/presets/PresetFileReader.h"
 
 namespace ovk::ui
@@ -12,22 +11,17 @@ namespace
 constexpr int factoryBankId = 1;
 constexpr int userBankId = 2;
 
-const juce::String untitledName { "Untitled" };
-const juce::String userCategory { "User" };
+constexpr const char* untitledName = "Untitled";
+constexpr const char* userCategory = "User";
 
 bool isIndexBelow(int index, int size) noexcept { return index >= 0 && index < size; }
 
-// A factory preset stores no type, so it offers its three-word descriptor instead.
+// A factory preset stores no type, so it offers its three-word descriptor, as the browser
+// shows it, instead.
 PresetSaveFields getFactoryPrefill(const FactoryPreset& preset, int index)
 {
-    BrowserPresetItem item;
-    item.bank = 1;
-    item.index = index;
-    item.name = juce::String::fromUTF8(preset.name);
-    item.category = juce::String::fromUTF8(preset.category);
-    item.browserCategory = getBrowserCategory(item.name, item.category);
-
-    return { item.name, item.category, getCharacterText(item) };
+    const auto item = makeFactoryBrowserItem(preset, index);
+    return { item.name, item.category, item.type };
 }
 
 // An attribute that is present wins even when it is empty; the fallback stands in only for
