@@ -2,6 +2,7 @@
 #include "UiTestSupport.h"
 #include "WindowManagerProbe.h"
 #include "engine/FactoryPresets.h"
+#include "presets/PresetTestSupport.h"
 #include "support/ParameterHost.h"
 #include "ui/presets/HeaderBar.h"
 #include "ui/presets/PresetFolders.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -119,13 +119,12 @@ protected:
     {
         OVK_REQUIRE_DISPLAY();
 
-        if (const auto* previous = std::getenv("XDG_CONFIG_HOME"))
-            previousConfigHome = juce::String(previous);
+        // Named by process as well: other runs of the suite may share the temporary folder.
         base = juce::File::getSpecialLocation(juce::File::tempDirectory)
                    .getChildFile("ovk-save-dialog-" + juce::String(static_cast<int>(::getpid())) + "-"
                                  + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()));
         ASSERT_TRUE(base.createDirectory());
-        ::setenv("XDG_CONFIG_HOME", base.getFullPathName().toRawUTF8(), 1);
+        configHome.emplace("XDG_CONFIG_HOME", base.getFullPathName().toRawUTF8());
         presets = ovk::ui::getPresetsFolder();
         ASSERT_TRUE(presets.isDirectory());
         ASSERT_TRUE(presets.isAChildOf(base));
@@ -149,11 +148,9 @@ protected:
                 delete alert;
         runMessageLoop(20);
 
-        if (previousConfigHome.has_value())
-            ::setenv("XDG_CONFIG_HOME", previousConfigHome->toRawUTF8(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-        base.deleteRecursively();
+        configHome.reset();
+        if (base != juce::File())
+            base.deleteRecursively();
     }
 
     // Clicks "Save" in the header and waits for the dialog.
@@ -177,8 +174,8 @@ protected:
         return presets.findChildFiles(juce::File::findFilesAndDirectories, false, "*");
     }
 
-    std::optional<juce::String> previousConfigHome;
     juce::File base;
+    std::optional<ovk::test::ScopedEnvironment> configHome;
     juce::File presets;
     ovk::test::ParameterHost host;
     const std::vector<ovk::FactoryPreset> factoryPresets = ovk::makeFactoryPresets();
@@ -413,7 +410,7 @@ TEST_F(HeaderSaveDialogOnScreen, WithoutAPresetsFolderTheSaveFailsWithAWarningAn
     // A file where the folders would go: the Presets folder cannot be made.
     const auto blocked = base.getChildFile("blocked");
     ASSERT_TRUE(blocked.replaceWithText("not a folder"));
-    ::setenv("XDG_CONFIG_HOME", blocked.getFullPathName().toRawUTF8(), 1);
+    const ovk::test::ScopedEnvironment blockedHome("XDG_CONFIG_HOME", blocked.getFullPathName().toRawUTF8());
 
     auto* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
