@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UiTestSupport.h"
-#include "WindowManagerProbe.h"
 #include "engine/FactoryPresets.h"
 #include "presets/PresetTestSupport.h"
 #include "support/ParameterHost.h"
@@ -8,7 +7,6 @@
 #include "ui/presets/PresetFolders.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -16,23 +14,11 @@
 
 namespace
 {
+using ovk::test::dispatchUntil;
 using ovk::test::runMessageLoop;
 
 constexpr int factoryBank = 1;
 constexpr int userBank = 2;
-
-// Runs the message loop until the condition holds or the deadline passes.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 5000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMilliseconds);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        runMessageLoop(5);
-    }
-    return true;
-}
 
 // A visible alert window on the desktop with the title, or null.
 juce::AlertWindow* findAlertWindow(const juce::String& title)
@@ -45,17 +31,11 @@ juce::AlertWindow* findAlertWindow(const juce::String& title)
     return nullptr;
 }
 
-// Waits for the alert window with the title to show and be taken in by the window manager,
-// so that the test may close it at once.
+// Waits for the alert window with the title to show.
 juce::AlertWindow* waitForAlertWindow(const juce::String& title)
 {
     juce::AlertWindow* alert = nullptr;
-    const bool shown = waitUntil([&]
-                                 {
-                                     alert = findAlertWindow(title);
-                                     return alert != nullptr && ovk::test::isManagedByWindowManager(*alert);
-                                 });
-    return shown ? alert : nullptr;
+    return dispatchUntil([&] { return (alert = findAlertWindow(title)) != nullptr; }) ? alert : nullptr;
 }
 
 int countAlertWindows()
@@ -119,11 +99,8 @@ protected:
     {
         OVK_REQUIRE_DISPLAY();
 
-        // Named by process as well: other runs of the suite may share the temporary folder.
-        base = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getChildFile("ovk-save-dialog-" + juce::String(static_cast<int>(::getpid())) + "-"
-                                 + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()));
-        ASSERT_TRUE(base.createDirectory());
+        base = ovk::test::createUniqueTemporaryFolder("ovk-save-dialog");
+        ASSERT_TRUE(base.isDirectory());
         configHome.emplace("XDG_CONFIG_HOME", base.getFullPathName().toRawUTF8());
         presets = ovk::ui::getPresetsFolder();
         ASSERT_TRUE(presets.isDirectory());
@@ -167,7 +144,7 @@ protected:
         dialog.getTextEditor("type")->setText(type);
     }
 
-    bool waitForNoAlertWindows() { return waitUntil([] { return countAlertWindows() == 0; }); }
+    bool waitForNoAlertWindows() { return dispatchUntil([] { return countAlertWindows() == 0; }); }
 
     juce::Array<juce::File> presetFolderEntries() const
     {
@@ -393,11 +370,10 @@ TEST_F(HeaderSaveDialogOnScreen, AFolderOfTheTargetNameIsNotOfferedForReplacing)
 
     // No question: the write itself fails and says so.
     juce::AlertWindow* warning = nullptr;
-    ASSERT_TRUE(waitUntil([&]
+    ASSERT_TRUE(dispatchUntil([&]
                           {
                               warning = findAlertWindow("Save Preset");
-                              return warning != nullptr && buttonTexts(*warning).contains("OK")
-                                     && ovk::test::isManagedByWindowManager(*warning);
+                              return warning != nullptr && buttonTexts(*warning).contains("OK");
                           }));
     EXPECT_EQ(findAlertWindow("Overwrite Preset"), nullptr);
     EXPECT_TRUE(folder.isDirectory());
@@ -418,11 +394,10 @@ TEST_F(HeaderSaveDialogOnScreen, WithoutAPresetsFolderTheSaveFailsWithAWarningAn
     pressKey(*dialog, juce::KeyPress::returnKey);
 
     juce::AlertWindow* warning = nullptr;
-    ASSERT_TRUE(waitUntil([&]
+    ASSERT_TRUE(dispatchUntil([&]
                           {
                               warning = findAlertWindow("Save Preset");
-                              return warning != nullptr && buttonTexts(*warning).contains("OK")
-                                     && ovk::test::isManagedByWindowManager(*warning);
+                              return warning != nullptr && buttonTexts(*warning).contains("OK");
                           }));
     EXPECT_EQ(findAlertWindow("Overwrite Preset"), nullptr);
     clickButton(*warning, "OK");

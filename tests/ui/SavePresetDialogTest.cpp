@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/FactoryPresets.h"
+#include "presets/PresetTestSupport.h"
 #include "ui/presets/SavePresetDialog.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 namespace
 {
@@ -26,10 +25,8 @@ class SaveDialogPrefill : public testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getChildFile("ovk-save-prefill-" + juce::String(static_cast<int>(::getpid())) + "-"
-                                 + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()));
-        ASSERT_TRUE(folder.createDirectory());
+        folder = ovk::test::createUniqueTemporaryFolder("ovk-save-prefill");
+        ASSERT_TRUE(folder.isDirectory());
     }
 
     void TearDown() override { folder.deleteRecursively(); }
