@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BrowserTestSupport.h"
+#include "UiTestSupport.h"
+#include "engine/ParameterIds.h"
+#include "support/ParameterHost.h"
+#include "ui/presets/HeaderBar.h"
+#include "ui/presets/PresetFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using ovk::test::BrowserParts;
+using ovk::test::mouseEventAt;
+using ovk::test::waitUntil;
+using ovk::ui::PresetBrowserPanel;
+
+const std::vector<ovk::FactoryPreset>& factoryTable()
+{
+    static const auto table = ovk::makeFactoryPresets();
+    return table;
+}
+
+struct MenuEntry
+{
+    std::string text;
+    bool ticked;
+    juce::AccessibilityHandler* handler;
+};
+
+// The entries of an open pop-up menu, as its items describe themselves to accessibility.
+void collectMenuEntries(juce::Component& component, std::vector<MenuEntry>& entries)
+{
+    if (auto* handler = component.getAccessibilityHandler())
+        if (handler->getRole() == juce::AccessibilityRole::menuItem)
+            entries.push_back({ handler->getTitle().toStdString(), handler->getCurrentState().isChecked(), handler });
+
+    for (auto* child : component.getChildren())
+        collectMenuEntries(*child, entries);
+}
+
+// The header alone at the top of a window of its own, as the editor shows it.
+class HeaderBarBrowserOnScreen : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OVK_REQUIRE_DISPLAY();
+
+        header = std::make_unique<ovk::ui::HeaderBar>(host.apvts,
+                                                      &factoryTable(),
+                                                      [this](int index) { applied.push_back(index); },
+                                                      nullptr, nullptr, nullptr);
+        window.setBounds(100, 40, 1100, 200);
+        header->setBounds(0, 0, 1100, 68);
+        window.addAndMakeVisible(*header);
+        window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        window.setVisible(true);
+        ASSERT_TRUE(waitUntil([this] { return window.isShowing() && window.getPeer() != nullptr; }));
+        // A pop-up menu closes at once while none of the process's windows has the focus.
+        window.getPeer()->grabFocus();
+        ovk::test::runMessageLoop(20);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        header.reset();
+        waitUntil([] { return ! juce::PopupMenu::dismissAllActiveMenus() && juce::Desktop::getInstance().getNumComponents() <= 1; });
+        window.removeFromDesktop();
+        ovk::test::runMessageLoop(10);
+    }
+
+    PresetBrowserPanel* openBrowser()
+    {
+        header->browserButton.triggerClick();
+        if (! waitUntil([this] { return header->browserBox != nullptr && header->browserBox->isShowing(); }))
+            return nullptr;
+        for (auto* child : header->browserBox->getChildren())
+            if (auto* panel = dynamic_cast<PresetBrowserPanel*>(child))
+                return panel;
+        return nullptr;
+    }
+
+    static juce::Component* findRatingMenu()
+    {
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        return modal != nullptr && modal->getName() == "menu" && modal->isShowing() ? modal : nullptr;
+    }
+
+    std::vector<MenuEntry> openRatingMenu(PresetBrowserPanel::PresetList& list, int x, int row)
+    {
+        list.mouseDown(mouseEventAt(list, { static_cast<float>(x), static_cast<float>(4 + 42 * row + 20) }));
+        std::vector<MenuEntry> entries;
+        waitUntil([&entries]
+        {
+            entries.clear();
+            if (auto* menu = findRatingMenu())
+                collectMenuEntries(*menu, entries);
+            return entries.size() == 6;
+        });
+        return entries;
+    }
+
+    float drive() const { return host.apvts.getRawParameterValue(ovk::ParameterIds::drive)->load(); }
+
+    ovk::test::TemporaryConfigHome home;
+    ovk::test::ParameterHost host;
+    std::vector<int> applied;
+    juce::Component window;
+    std::unique_ptr<ovk::ui::HeaderBar> header;
+};
+
+TEST_F(HeaderBarBrowserOnScreen, BrowserOpensUnderTheHeaderAndARowLoadsWhileItStaysOpen)
+{
+    auto* panel = openBrowser();
+    ASSERT_NE(panel, nullptr);
+    BrowserParts parts(*panel);
+
+    EXPECT_EQ(panel->getWidth(), 860);
+    EXPECT_EQ(panel->getHeight(), 630);
+    // Below the header, its arrow pointing up at it.
+    EXPECT_GE(panel->getScreenY(), header->getScreenBounds().getBottom());
+    EXPECT_LT(header->browserBox->getScreenY(), panel->getScreenY());
+    EXPECT_EQ(parts.bankBox().getSelectedId(), 1);
+    EXPECT_EQ(parts.presetList->getItems().size(), 70u);
+    EXPECT_TRUE(applied.empty());
+
+    // A click on the fourth row applies that factory preset and leaves the browser open.
+    const auto expected = parts.presetList->getItems()[3];
+    parts.presetList->mouseDown(mouseEventAt(*parts.presetList, { 200.0f, 4.0f + 42.0f * 3 + 20.0f }));
+    EXPECT_EQ(applied, std::vector<int>({ expected.index }));
+    EXPECT_EQ(header->presetBox.getSelectedId(), expected.index + 1);
+
+    ovk::test::runMessageLoop(50);
+    EXPECT_TRUE(header->browserBox != nullptr && header->browserBox->isShowing());
+    EXPECT_EQ(applied.size(), 1u);
+}
+
+TEST_F(HeaderBarBrowserOnScreen, BrowserOpensOnTheUserBankWhenTheHeaderShowsIt)
+{
+    auto* parameter = host.apvts.getParameter(ovk::ParameterIds::drive);
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(0.65f));
+    const auto xml = ovk::ui::createPresetTree(host.apvts.copyState(), "Mine", "User", "").createXml();
+    home.writePresetText("Mine.vynp", xml->toString());
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(0.1f));
+
+    header->bankBox.setSelectedId(2, juce::sendNotificationSync);
+    auto* panel = openBrowser();
+    ASSERT_NE(panel, nullptr);
+    BrowserParts parts(*panel);
+    EXPECT_EQ(parts.bankBox().getSelectedId(), 2);
+    ASSERT_EQ(parts.presetList->getItems().size(), 1u);
+
+    parts.nextButton->onClick();
+    EXPECT_NEAR(drive(), 0.65f, 1e-6f);
+    EXPECT_EQ(header->presetBox.getText(), "Mine");
+    EXPECT_TRUE(applied.empty());
+}
+
+TEST_F(HeaderBarBrowserOnScreen, RatingMenuTicksTheRatingAndItsChoiceUpdatesOnlyTheRow)
+{
+    auto* panel = openBrowser();
+    ASSERT_NE(panel, nullptr);
+    BrowserParts parts(*panel);
+    auto& list = *parts.presetList;
+
+    // The zone's edges at 570 px open the menu, with the row's rating ticked.
+    for (const auto x : { 478, 532 })
+    {
+        SCOPED_TRACE(x);
+        const auto entries = openRatingMenu(list, x, 1);
+        ASSERT_EQ(entries.size(), 6u);
+        for (int rating = 0; rating <= 5; ++rating)
+        {
+            EXPECT_EQ(entries[static_cast<size_t>(rating)].text, std::to_string(rating));
+            EXPECT_EQ(entries[static_cast<size_t>(rating)].ticked, rating == 0);
+        }
+        // Dismissed: nothing changes.
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE(waitUntil([] { return findRatingMenu() == nullptr; }));
+        ovk::test::runMessageLoop(20);
+        EXPECT_EQ(list.getItems()[1].rating, 0);
+    }
+    EXPECT_TRUE(applied.empty());
+
+    auto entries = openRatingMenu(list, 500, 1);
+    ASSERT_EQ(entries.size(), 6u);
+    entries[4].handler->getActions().invoke(juce::AccessibilityActionType::press);
+    ASSERT_TRUE(waitUntil([&list] { return list.getItems()[1].rating == 4; }));
+    EXPECT_TRUE(applied.empty());
+    EXPECT_EQ(list.getSelectedRow(), 0);
+
+    entries = openRatingMenu(list, 500, 1);
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_TRUE(entries[4].ticked);
+    EXPECT_FALSE(entries[0].ticked);
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE(waitUntil([] { return findRatingMenu() == nullptr; }));
+
+    // Just outside the zone a press chooses the row.
+    for (const auto x : { 477, 533 })
+        list.mouseDown(mouseEventAt(list, { static_cast<float>(x), 4.0f + 42.0f + 20.0f }));
+    EXPECT_EQ(applied, std::vector<int>({ list.getItems()[1].index, list.getItems()[1].index }));
+    EXPECT_EQ(findRatingMenu(), nullptr);
+
+    // The rating lives on the row only: the next filtering rebuilds it from the items.
+    BrowserParts::pick(parts.orderBox(), 1);
+    EXPECT_EQ(list.getItems()[1].rating, 0);
+}
+
+TEST_F(HeaderBarBrowserOnScreen, RatingMenuTicksOnlyARatingItCanShow)
+{
+    struct Case
+    {
+        int rating;
+        int tickedEntry; // -1: none
+    };
+    const Case cases[] = { { 3, 3 }, { 9, -1 }, { -2, -1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rating);
+        PresetBrowserPanel::PresetList list;
+        list.setBounds(0, 70, 570, 50);
+        list.setItems({ ovk::test::browserItem(2, 0, "Odd", "User", c.rating) });
+        window.addAndMakeVisible(list);
+
+        const auto entries = openRatingMenu(list, 500, 0);
+        ASSERT_EQ(entries.size(), 6u);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(entries[static_cast<size_t>(i)].ticked, i == c.tickedEntry) << i;
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE(waitUntil([] { return findRatingMenu() == nullptr; }));
+        EXPECT_EQ(list.getItems()[0].rating, c.rating);
+    }
+}
+
+TEST_F(HeaderBarBrowserOnScreen, ClosingTheHeaderWithTheBrowserOpenLeavesNoWindowAndNoLateChoice)
+{
+    auto* panel = openBrowser();
+    ASSERT_NE(panel, nullptr);
+    BrowserParts parts(*panel);
+    ASSERT_EQ(openRatingMenu(*parts.presetList, 500, 0).size(), 6u);
+
+    juce::Component::SafePointer<juce::Component> box { header->browserBox.getComponent() };
+    juce::Component::SafePointer<PresetBrowserPanel> safePanel { panel };
+    header.reset();
+
+    EXPECT_TRUE(box == nullptr || ! box->isVisible());
+    // A choice that reaches the panel after the header has gone applies nothing.
+    if (safePanel != nullptr)
+        BrowserParts(*safePanel).presetList->selectFirst();
+    EXPECT_TRUE(applied.empty());
+
+    EXPECT_TRUE(waitUntil([&] { return box == nullptr && safePanel == nullptr && findRatingMenu() == nullptr; }));
+    EXPECT_TRUE(waitUntil([] { return juce::Desktop::getInstance().getNumComponents() == 1; }))
+        << juce::Desktop::getInstance().getNumComponents();
+}
+} // namespace
