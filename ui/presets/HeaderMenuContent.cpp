@@ -7,12 +7,6 @@ namespace ovk::ui
 {
 namespace
 {
-juce::String versionText()
-{
-    return PluginIdentity::deliverable() == PluginIdentity::Deliverable::clap ? "1.0.0"
-                                                                              : "0.9.0 Public-Preview";
-}
-
 // The box states the framework the binary really contains, not the one it was first made for.
 juce::String builtWithLine()
 {
@@ -39,13 +33,13 @@ BoxText getAboutBoxText()
 
     if (PluginIdentity::deliverable() == PluginIdentity::Deliverable::clap)
         return { title,
-                 product + "\nVersion " + versionText() + "\n"
+                 product + "\nVersion " + juce::String(PluginIdentity::fileVersionText()) + "\n"
                      + "Saturation / clipping plugin for club music production.\n" + "\nManufacturer: "
                      + PluginIdentity::vendorName + "\n" + "Series: " + PluginIdentity::seriesName + "\n\n"
                      + builtWithLine() };
 
     return { title,
-             "Version " + versionText() + "\n" + product + "\nDeveloped by " + PluginIdentity::vendorName + "\n\n"
+             "Version " + juce::String(PluginIdentity::fileVersionText()) + "\n" + product + "\nDeveloped by " + PluginIdentity::vendorName + "\n\n"
                  + builtWithLine() };
 }
 
