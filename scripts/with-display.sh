@@ -44,7 +44,7 @@ wait_for() {
 wait_for Xvfb "$xvfb_pid" test -e "/tmp/.X11-unix/X$display"
 
 export DISPLAY=":$display"
-twm >/dev/null 2>&1 &
+twm -f "$(dirname "$0")/twmrc" >/dev/null 2>&1 &
 wm_pid=$!
 
 # JUCE reads the window manager's atoms (WM_PROTOCOLS among them) once, when it first opens
