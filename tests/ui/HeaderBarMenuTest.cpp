@@ -450,4 +450,36 @@ TEST_F(HeaderBarMenuOnScreen, AnExportThatWorksShowsNothing)
     EXPECT_TRUE(text.contains("<OrvaneQuellorVynBank name=\"Club\"")) << text;
     EXPECT_EQ(header->bankBox.getSelectedId(), 1);
 }
+
+TEST_F(HeaderBarMenuOnScreen, AnImportShowsTheUserBankWithNothingSelectedAndTheSoundUnchanged)
+{
+    writeText(presets().getChildFile("Kick.vynp"), "an older Kick");
+    writeText(banks().getChildFile("Club.vynb"),
+              "<OrvaneQuellorVynBank name=\"Club\">"
+              "<OrvaneQuellorVynPreset name=\"Kick\"><PARAMETERS><PARAM id=\"drive\" value=\"20\"/></PARAMETERS>"
+              "</OrvaneQuellorVynPreset><OrvaneClubQuellorPreset name=\"Wide\"/></OrvaneQuellorVynBank>");
+    auto* drive = processor->apvts.getParameter("drive");
+    ASSERT_NE(drive, nullptr);
+    drive->setValueNotifyingHost(0.25f);
+    const auto soundBefore = processor->apvts.copyState().toXmlString();
+
+    header->showImportExpansionChooser();
+    juce::Component* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = findWindow("Import Orvane Quellor Vyn expansion")) != nullptr; }));
+    auto* browser = findChild<juce::FileBrowserComponent>(*dialog);
+    ASSERT_NE(browser, nullptr);
+    browser->setFileName("Club.vynb");
+    runMessageLoop(20);
+    press(*dialog, "Open");
+
+    ASSERT_TRUE(waitUntil([&] { return header->bankBox.getSelectedId() == 2; }));
+    EXPECT_EQ(header->presetBox.getNumItems(), 2);
+    EXPECT_EQ(header->presetBox.getItemText(0), "Kick");
+    EXPECT_EQ(header->presetBox.getItemText(1), "Wide");
+    EXPECT_EQ(header->presetBox.getSelectedId(), 0);
+    EXPECT_TRUE(presets().getChildFile("Kick.vynp").loadFileAsString().contains("value=\"20\""));
+    runMessageLoop(100);
+    EXPECT_EQ(processor->apvts.copyState().toXmlString(), soundBefore);
+    EXPECT_EQ(countOtherWindows(), 0);
+}
 } // namespace
