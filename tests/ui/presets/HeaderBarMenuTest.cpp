@@ -1,32 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "UiTestSupport.h"
-#include "engine/PluginProcessor.h"
+#include "HeaderBarTestSupport.h"
+#include "ui/UiTestSupport.h"
 #include "ui/presets/HeaderBar.h"
 #include "ui/presets/HeaderMenuContent.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <optional>
-#include <string>
 
 namespace
 {
 using ovk::test::runMessageLoop;
 
-// Runs the message loop until the condition holds or the deadline passes.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 5000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        runMessageLoop(10);
-    }
-    return true;
-}
+using ovk::test::dispatchUntil;
 
 // The visible desktop window with that title, or null.
 juce::Component* findWindow(const juce::String& title)
@@ -88,18 +74,9 @@ protected:
     {
         OVK_REQUIRE_DISPLAY();
 
-        root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("ovk-header-menu-test", {}, false);
-        ASSERT_TRUE(root.createDirectory());
-        if (const char* old = std::getenv("XDG_CONFIG_HOME"))
-            previousConfigHome = old;
-        ::setenv("XDG_CONFIG_HOME", root.getFullPathName().toRawUTF8(), 1);
         ASSERT_TRUE(presets().createDirectory());
         ASSERT_TRUE(banks().createDirectory());
 
-        processor = std::make_unique<ovk::OrvaneClubQuellorAudioProcessor>();
-        header = std::make_unique<ovk::ui::HeaderBar>(processor->apvts, &processor->factoryPresets,
-                                                      nullptr, nullptr, nullptr, nullptr);
         window.setSize(1100, 68);
         header->setBounds(window.getLocalBounds());
         window.addAndMakeVisible(*header);
@@ -114,25 +91,18 @@ protected:
     void TearDown() override
     {
         header.reset();
-        processor.reset();
         juce::PopupMenu::dismissAllActiveMenus();
         window.removeFromDesktop();
-        waitUntil([] { return juce::Desktop::getInstance().getNumComponents() == 0; });
-
-        if (previousConfigHome.has_value())
-            ::setenv("XDG_CONFIG_HOME", previousConfigHome->c_str(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-        root.deleteRecursively();
+        dispatchUntil([] { return juce::Desktop::getInstance().getNumComponents() == 0; });
     }
 
-    juce::File appFolder() const { return root.getChildFile("Brennik/Orvane Series/Orvane Quellor Vyn"); }
-    juce::File presets() const { return appFolder().getChildFile("Presets"); }
-    juce::File banks() const { return appFolder().getChildFile("Banks"); }
+    juce::File presets() const { return fixture.configHome.getPresetsPath(); }
+    juce::File banks() const { return fixture.configHome.getBanksPath(); }
 
     static void writeText(const juce::File& file, const juce::String& text)
     {
-        ASSERT_TRUE(file.replaceWithText(text, false, false, nullptr)) << file.getFullPathName();
+        ovk::test::writeText(file, text);
+        ASSERT_EQ(file.loadFileAsString(), text) << file.getFullPathName();
     }
 
     // Every file below the temporary folder with its text, to show that nothing changed.
@@ -159,7 +129,7 @@ protected:
     juce::AlertWindow* waitForAlert(const juce::String& title)
     {
         juce::AlertWindow* alert = nullptr;
-        waitUntil([&] { return (alert = dynamic_cast<juce::AlertWindow*>(findWindow(title))) != nullptr; });
+        dispatchUntil([&] { return (alert = dynamic_cast<juce::AlertWindow*>(findWindow(title))) != nullptr; });
         return alert;
     }
 
@@ -170,7 +140,7 @@ protected:
         auto* button = findButton(window, buttonText);
         ASSERT_NE(button, nullptr) << buttonText;
         button->triggerClick();
-        ASSERT_TRUE(waitUntil([&] { return safeWindow == nullptr || ! safeWindow->isVisible(); }));
+        ASSERT_TRUE(dispatchUntil([&] { return safeWindow == nullptr || ! safeWindow->isVisible(); }));
         runMessageLoop(20);
     }
 
@@ -189,7 +159,7 @@ protected:
     {
         header->showExportExpansionChooser();
         juce::Component* dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (dialog = findWindow("Export User Expansion")) != nullptr; }));
+        ASSERT_TRUE(dispatchUntil([&] { return (dialog = findWindow("Export User Expansion")) != nullptr; }));
         auto* browser = findChild<juce::FileBrowserComponent>(*dialog);
         ASSERT_NE(browser, nullptr);
         browser->setFileName(typedName);
@@ -199,11 +169,10 @@ protected:
         press(*dialog, "Save");
     }
 
-    juce::File root;
-    std::optional<std::string> previousConfigHome;
+    ovk::test::HeaderBarFixture fixture;
+    std::unique_ptr<ovk::ui::HeaderBar>& header = fixture.header;
+    const juce::File root = fixture.configHome.getFolder();
     juce::Component window;
-    std::unique_ptr<ovk::OrvaneClubQuellorAudioProcessor> processor;
-    std::unique_ptr<ovk::ui::HeaderBar> header;
 };
 
 TEST_F(HeaderBarMenuOnScreen, EachMenuIdOpensItsWindowAndNoneOtherDoesAnything)
@@ -231,7 +200,7 @@ TEST_F(HeaderBarMenuOnScreen, EachMenuIdOpensItsWindowAndNoneOtherDoesAnything)
         header->headerMenuItemChosen(c.id);
         if (c.window != nullptr)
         {
-            EXPECT_TRUE(waitUntil([&] { return findWindow(c.window) != nullptr; }));
+            EXPECT_TRUE(dispatchUntil([&] { return findWindow(c.window) != nullptr; }));
             EXPECT_EQ(countOtherWindows(), 1);
         }
         else
@@ -242,7 +211,7 @@ TEST_F(HeaderBarMenuOnScreen, EachMenuIdOpensItsWindowAndNoneOtherDoesAnything)
 
         header->windows.closeAll();
         header->fileChooser.reset();
-        ASSERT_TRUE(waitUntil([&] { return countOtherWindows() == 0; }));
+        ASSERT_TRUE(dispatchUntil([&] { return countOtherWindows() == 0; }));
         EXPECT_EQ(header->bankBox.getSelectedId(), 1) << "nothing was imported";
     }
     EXPECT_EQ(snapshotFiles(), before);
@@ -252,7 +221,7 @@ TEST_F(HeaderBarMenuOnScreen, TheMenuOpensAtItsButtonAndGoesWithTheHeader)
 {
     header->menuButton.triggerClick();
     juce::Component* menu = nullptr;
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(dispatchUntil(
         [&]
         {
             auto& desktop = juce::Desktop::getInstance();
@@ -323,7 +292,7 @@ TEST_F(HeaderBarMenuOnScreen, TheChoosersOpenWithTheirTitlesAndFoldersAndCancelO
         SCOPED_TRACE(c.title);
         c.open();
         juce::Component* dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (dialog = findWindow(c.title)) != nullptr; }));
+        ASSERT_TRUE(dispatchUntil([&] { return (dialog = findWindow(c.title)) != nullptr; }));
         auto* browser = findChild<juce::FileBrowserComponent>(*dialog);
         ASSERT_NE(browser, nullptr);
         EXPECT_EQ(browser->getRoot(), c.folder);
@@ -458,28 +427,26 @@ TEST_F(HeaderBarMenuOnScreen, AnImportShowsTheUserBankWithNothingSelectedAndTheS
               "<OrvaneQuellorVynBank name=\"Club\">"
               "<OrvaneQuellorVynPreset name=\"Kick\"><PARAMETERS><PARAM id=\"drive\" value=\"20\"/></PARAMETERS>"
               "</OrvaneQuellorVynPreset><OrvaneClubQuellorPreset name=\"Wide\"/></OrvaneQuellorVynBank>");
-    auto* drive = processor->apvts.getParameter("drive");
-    ASSERT_NE(drive, nullptr);
-    drive->setValueNotifyingHost(0.25f);
-    const auto soundBefore = processor->apvts.copyState().toXmlString();
+    fixture.set("drive", 9.0f);
+    const auto soundBefore = fixture.allValues();
 
     header->showImportExpansionChooser();
     juce::Component* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = findWindow("Import Orvane Quellor Vyn expansion")) != nullptr; }));
+    ASSERT_TRUE(dispatchUntil([&] { return (dialog = findWindow("Import Orvane Quellor Vyn expansion")) != nullptr; }));
     auto* browser = findChild<juce::FileBrowserComponent>(*dialog);
     ASSERT_NE(browser, nullptr);
     browser->setFileName("Club.vynb");
     runMessageLoop(20);
     press(*dialog, "Open");
 
-    ASSERT_TRUE(waitUntil([&] { return header->bankBox.getSelectedId() == 2; }));
+    ASSERT_TRUE(dispatchUntil([&] { return header->bankBox.getSelectedId() == 2; }));
     EXPECT_EQ(header->presetBox.getNumItems(), 2);
     EXPECT_EQ(header->presetBox.getItemText(0), "Kick");
     EXPECT_EQ(header->presetBox.getItemText(1), "Wide");
     EXPECT_EQ(header->presetBox.getSelectedId(), 0);
     EXPECT_TRUE(presets().getChildFile("Kick.vynp").loadFileAsString().contains("value=\"20\""));
     runMessageLoop(100);
-    EXPECT_EQ(processor->apvts.copyState().toXmlString(), soundBefore);
+    EXPECT_EQ(fixture.allValues(), soundBefore);
     EXPECT_EQ(countOtherWindows(), 0);
 }
 } // namespace

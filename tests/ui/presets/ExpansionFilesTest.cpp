@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "PresetTestSupport.h"
 #include "support/TestDeliverable.h"
 #include "ui/presets/ExpansionFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <iterator>
 #include <map>
-#include <optional>
-#include <string>
 
 namespace
 {
@@ -16,45 +14,26 @@ using Deliverable = ovk::PluginIdentity::Deliverable;
 
 const juce::String xmlHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
 
-// Points the user's configuration folder at a fresh temporary folder for each test, so that
-// the Presets folder is empty at the start and the real one is never touched.
+// Each test starts with an empty Presets folder in a temporary configuration folder.
 class ExpansionFiles : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("ovk-expansion-test", {}, false);
-        ASSERT_TRUE(root.createDirectory());
-        if (const char* old = std::getenv("XDG_CONFIG_HOME"))
-            previousConfigHome = old;
-        ::setenv("XDG_CONFIG_HOME", root.getChildFile("config").getFullPathName().toRawUTF8(), 1);
         ASSERT_TRUE(presets().createDirectory());
-        ASSERT_TRUE(outside().createDirectory());
         ASSERT_TRUE(banks().createDirectory());
+        ASSERT_TRUE(outside().createDirectory());
     }
 
-    void TearDown() override
-    {
-        if (previousConfigHome.has_value())
-            ::setenv("XDG_CONFIG_HOME", previousConfigHome->c_str(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-        root.deleteRecursively();
-    }
-
-    juce::File appFolder() const
-    {
-        return root.getChildFile("config/Brennik/Orvane Series/Orvane Quellor Vyn");
-    }
-    juce::File presets() const { return appFolder().getChildFile("Presets"); }
-    juce::File banks() const { return appFolder().getChildFile("Banks"); }
+    juce::File presets() const { return configHome.getPresetsPath(); }
+    juce::File banks() const { return configHome.getBanksPath(); }
     // A folder of the test's own, for bank files and files that are not the user's.
     juce::File outside() const { return root.getChildFile("outside"); }
 
     static void writeText(const juce::File& file, const juce::String& text)
     {
-        ASSERT_TRUE(file.replaceWithText(text, false, false, nullptr)) << file.getFullPathName();
+        ovk::test::writeText(file, text);
+        ASSERT_EQ(file.loadFileAsString(), text) << file.getFullPathName();
     }
 
     // Names of the files and folders directly in the Presets folder, sorted.
@@ -82,8 +61,8 @@ protected:
         return stray;
     }
 
-    juce::File root;
-    std::optional<std::string> previousConfigHome;
+    ovk::test::ScopedConfigHome configHome;
+    const juce::File root = configHome.getFolder();
 };
 
 // A preset element as this system writes it, with one "PARAM" per given id.
