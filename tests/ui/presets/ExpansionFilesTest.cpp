@@ -23,7 +23,11 @@ protected:
         ASSERT_TRUE(presets().createDirectory());
         ASSERT_TRUE(banks().createDirectory());
         ASSERT_TRUE(outside().createDirectory());
+        // A name that escaped as a relative path would land here, where strayFiles sees it.
+        ASSERT_TRUE(root.setAsCurrentWorkingDirectory());
     }
+
+    void TearDown() override { previousWorkingDirectory.setAsCurrentWorkingDirectory(); }
 
     juce::File presets() const { return configHome.getPresetsPath(); }
     juce::File banks() const { return configHome.getBanksPath(); }
@@ -61,8 +65,12 @@ protected:
         return stray;
     }
 
+    // An absolute path inside the test's folder: should such a name escape, it stays in sight.
+    juce::String absoluteName(const juce::String& name) const { return root.getChildFile(name).getFullPathName(); }
+
     ovk::test::ScopedConfigHome configHome;
     const juce::File root = configHome.getFolder();
+    const juce::File previousWorkingDirectory = juce::File::getCurrentWorkingDirectory();
 };
 
 // A preset element as this system writes it, with one "PARAM" per given id.
@@ -217,9 +225,8 @@ TEST_F(ExpansionFiles, ImportWritesEachPresetElementUnderItsNameInsidePresets)
         { "hostile names",
           bankText("OrvaneQuellorVynBank",
                    preset("name=\"~x\"") + preset("name=\"..\"") + preset("name=\"a/b\"")
-                       + preset("name=\"../../escape\"") + preset("name=\"/etc/passwd\"")
-                       + preset("name=\"~root\"")),
-          ".._..vynp|..vynp|_etc_passwd.vynp|a_b.vynp|~root.vynp|~x.vynp" },
+                       + preset("name=\"../../escape\"") + preset("name=\"" + absoluteName("abs") + "\"")),
+          ".._..vynp|..vynp|" + absoluteName("abs").replaceCharacter('/', '_') + ".vynp|a_b.vynp|~x.vynp" },
         { "a preset file, not a bank", preset("name=\"Single\""), "" },
         { "not XML", "<OrvaneQuellorVynBank><OrvaneQuellorVynPreset name=\"Cut\"", "" },
         { "an external DOCTYPE",
@@ -384,12 +391,10 @@ TEST_F(ExpansionFiles, DamagedBanksNeverCrashTheImportNorWriteOutsidePresets)
                       "<PARAM id=\"drive\" value=\"12\"/><PARAM id=\"mix\" value=\"0.5\"/>")
             + presetElement("OrvaneClubQuellorPreset", "name=\"../up\"", "<PARAM id=\"mode\" value=\"2\"/>")
             + presetElement("OrvaneQuellorVynPreset", "name=\"~home\"", {})
-            + presetElement("OrvaneQuellorVynPreset", "name=\"/abs\"", {}));
+            + presetElement("OrvaneQuellorVynPreset", "name=\"" + absoluteName("abs") + "\"", {}));
     const juce::String fragments[] = { "<OrvaneQuellorVynPreset name=\"", "/", "..", "~", "\"", "<", ">", "&",
-                                       "<!ENTITY e SYSTEM \"/etc/passwd\">", "&e;", "\\" };
+                                       "<!ENTITY e SYSTEM \"" + absoluteName("entity") + "\">", "&e;", "\\" };
 
-    const auto cwdBefore = juce::File::getCurrentWorkingDirectory().findChildFiles(
-        juce::File::findFilesAndDirectories, false);
     const auto bank = outside().getChildFile("damaged.vynb");
     juce::Random random { 20261214 };
 
@@ -431,9 +436,5 @@ TEST_F(ExpansionFiles, DamagedBanksNeverCrashTheImportNorWriteOutsidePresets)
     }
 
     EXPECT_FALSE(presetNames().isEmpty()) << "no damaged bank imported anything: the damage is too heavy";
-    EXPECT_EQ(juce::File::getCurrentWorkingDirectory()
-                  .findChildFiles(juce::File::findFilesAndDirectories, false)
-                  .size(),
-              cwdBefore.size());
 }
 } // namespace
