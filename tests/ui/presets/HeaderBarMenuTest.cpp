@@ -10,9 +10,8 @@
 
 namespace
 {
-using ovk::test::runMessageLoop;
-
 using ovk::test::dispatchUntil;
+using ovk::test::runMessageLoop;
 
 // The visible desktop window with that title, or null.
 juce::Component* findWindow(const juce::String& title)
