@@ -45,12 +45,8 @@ wait_for() {
 wait_for Xvfb "$xvfb_pid" test -e "/tmp/.X11-unix/X$display"
 
 export DISPLAY=":$display"
-# Without a configuration twm asks for a click to place every new window that names no
-# position of its own, and holds the whole X server grabbed until it gets one: a dialog
-# opened by a test would hang the test. Place such windows at once instead.
-twmrc=$(mktemp)
-printf 'RandomPlacement\nUsePPosition "on"\n' >"$twmrc"
-twm -f "$twmrc" >/dev/null 2>&1 &
+# scripts/twmrc makes twm place new windows at once instead of waiting for a click.
+twm -f "$(dirname "$0")/twmrc" >/dev/null 2>&1 &
 wm_pid=$!
 
 # JUCE reads the window manager's atoms (WM_PROTOCOLS among them) once, when it first opens

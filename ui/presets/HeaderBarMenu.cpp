@@ -1,45 +1,161 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/presets/HeaderBar.h"
 
+#include "ui/presets/ExpansionFiles.h"
+#include "ui/presets/HeaderMenuContent.h"
+#include "ui/presets/PresetFileNames.h"
+#include "ui/presets/PresetFolders.h"
+
 namespace ovk::ui
 {
-void HeaderBar::showHeaderMenu()
+namespace
 {
+const juce::String expansionPattern { "*.vynb" };
+
+void showInformation(OpenWindows& windows, const BoxText& text)
+{
+    showMessageBox(windows, juce::MessageBoxIconType::InfoIcon, text.title, text.message, nullptr);
 }
 
-void HeaderBar::headerMenuItemChosen(int)
+// Export deletes nothing itself, but "Delete Expansion..." follows it in the menu: an export
+// that silently failed would leave the user believing the presets are safe in the file.
+void exportUserBankOrWarn(HeaderBar& header, const juce::File& target)
 {
+    if (exportUserBankTo(target))
+        return;
+
+    const auto text = getExportFailedText();
+    showMessageBox(header.windows, juce::MessageBoxIconType::WarningIcon, text.title, text.message, &header);
+}
+} // namespace
+
+void HeaderBar::showHeaderMenu()
+{
+    windows.showMenu(createHeaderMenu(),
+                     juce::PopupMenu::Options().withTargetComponent(&menuButton),
+                     OpenWindows::guarded(*this, [](HeaderBar& header, int itemId) { header.headerMenuItemChosen(itemId); }));
+}
+
+void HeaderBar::headerMenuItemChosen(int itemId)
+{
+    switch (static_cast<HeaderMenuItem>(itemId))
+    {
+        case HeaderMenuItem::about:
+            showAboutBox();
+            break;
+        case HeaderMenuItem::importExpansion:
+            showImportExpansionChooser();
+            break;
+        case HeaderMenuItem::exportExpansion:
+            showExportExpansionChooser();
+            break;
+        case HeaderMenuItem::renameExpansion:
+            showRenameExpansionNotice();
+            break;
+        case HeaderMenuItem::deleteExpansion:
+            confirmDeleteUserBank();
+            break;
+        default: // 0: the menu closed without a choice
+            break;
+    }
 }
 
 void HeaderBar::showAboutBox()
 {
+    showInformation(windows, getAboutBoxText());
 }
 
 void HeaderBar::showRenameExpansionNotice()
 {
+    showInformation(windows, getRenameExpansionNoticeText());
 }
 
 void HeaderBar::showExportExpansionChooser()
 {
+    // The framework's own dialog, as for the Load chooser: the desktop's native one runs a
+    // helper program that changes the host's working directory and environment.
+    fileChooser = std::make_unique<juce::FileChooser>("Export User Expansion",
+                                                      joinFileNameToFolder(getBanksFolder(), "User Expansion.vynb"),
+                                                      expansionPattern,
+                                                      false);
+
+    fileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                 | juce::FileBrowserComponent::warnAboutOverwriting,
+                             OpenWindows::guarded(*this,
+                                                  [](HeaderBar& header, const juce::FileChooser& chooser)
+                                                  { header.exportExpansionChooserFinished(chooser); }));
 }
 
-void HeaderBar::exportExpansionChooserFinished(const juce::FileChooser&)
+void HeaderBar::exportExpansionChooserFinished(const juce::FileChooser& chooser)
 {
+    const auto chosen = chooser.getResult();
+    if (chosen.getFullPathName().isEmpty())
+        return;
+
+    const auto target = getExpansionFileForChoice(chosen);
+
+    // The chooser asked about the name as chosen; a file that only the new extension makes
+    // the target has not been confirmed by anyone.
+    if (target != chosen && target.exists())
+    {
+        const auto text = getReplaceExpansionQuestionText(target);
+        showYesNoQuestion(windows,
+                          juce::MessageBoxIconType::WarningIcon,
+                          text.title,
+                          text.message,
+                          this,
+                          OpenWindows::guarded(*this,
+                                               [target](HeaderBar& header, int result)
+                                               {
+                                                   if (result == 1)
+                                                       exportUserBankOrWarn(header, target);
+                                               }));
+        return;
+    }
+
+    exportUserBankOrWarn(*this, target);
 }
 
 void HeaderBar::showImportExpansionChooser()
 {
+    fileChooser = std::make_unique<juce::FileChooser>("Import Orvane Quellor Vyn expansion",
+                                                      getBanksFolder(),
+                                                      expansionPattern,
+                                                      false);
+
+    fileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                             OpenWindows::guarded(*this,
+                                                  [](HeaderBar& header, const juce::FileChooser& chooser)
+                                                  { header.importExpansionChooserFinished(chooser); }));
 }
 
-void HeaderBar::importExpansionChooserFinished(const juce::FileChooser&)
+void HeaderBar::importExpansionChooserFinished(const juce::FileChooser& chooser)
 {
+    // After a cancel the result is the empty file, which imports nothing; the User Bank is
+    // shown either way.
+    importExpansionFrom(chooser.getResult());
+
+    bankBox.setSelectedId(2, juce::dontSendNotification);
+    refreshPresetList();
 }
 
 void HeaderBar::confirmDeleteUserBank()
 {
+    const auto text = getDeleteUserBankQuestionText();
+    showYesNoQuestion(windows,
+                      juce::MessageBoxIconType::WarningIcon,
+                      text.title,
+                      text.message,
+                      this,
+                      OpenWindows::guarded(*this, [](HeaderBar& header, int result) { header.deleteUserBankConfirmed(result); }));
 }
 
-void HeaderBar::deleteUserBankConfirmed(int)
+void HeaderBar::deleteUserBankConfirmed(int result)
 {
+    if (result != 1)
+        return;
+
+    deleteUserBankFiles();
+    refreshPresetList();
 }
 } // namespace ovk::ui

@@ -1,0 +1,451 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "HeaderBarTestSupport.h"
+#include "ui/UiTestSupport.h"
+#include "ui/presets/HeaderBar.h"
+#include "ui/presets/HeaderMenuContent.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+using ovk::test::dispatchUntil;
+using ovk::test::runMessageLoop;
+
+// The visible desktop window with that title, or null.
+juce::Component* findWindow(const juce::String& title)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent(i); c->isVisible() && c->getName() == title)
+            return c;
+    return nullptr;
+}
+
+template <typename Type>
+Type* findChild(juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Type*>(child))
+            return found;
+        if (auto* found = findChild<Type>(*child))
+            return found;
+    }
+    return nullptr;
+}
+
+juce::Button* findButton(juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*>(child); button != nullptr && button->getButtonText() == text)
+            return button;
+        if (auto* found = findButton(*child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+// The box's message: the framework keeps it only in the description it gives screen readers,
+// the title followed by ". " and the message.
+juce::String messageOf(const juce::AlertWindow& box)
+{
+    return box.getDescription().fromFirstOccurrenceOf(box.getName() + ". ", false, false);
+}
+
+// The texts of the box's buttons, in order.
+juce::String buttonsOf(const juce::AlertWindow& box)
+{
+    juce::StringArray texts;
+    for (auto* child : box.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*>(child))
+            texts.add(button->getButtonText());
+    return texts.joinIntoString("|");
+}
+
+// The header on a window of its own, with the user's folders in a temporary folder.
+class HeaderBarMenuOnScreen : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OVK_REQUIRE_DISPLAY();
+
+        ASSERT_TRUE(presets().createDirectory());
+        ASSERT_TRUE(banks().createDirectory());
+
+        window.setSize(1100, 68);
+        header->setBounds(window.getLocalBounds());
+        window.addAndMakeVisible(*header);
+        window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        window.setVisible(true);
+        runMessageLoop(50);
+        ASSERT_NE(window.getPeer(), nullptr);
+        window.getPeer()->grabFocus();
+        runMessageLoop(50);
+    }
+
+    void TearDown() override
+    {
+        header.reset();
+        juce::PopupMenu::dismissAllActiveMenus();
+        window.removeFromDesktop();
+        dispatchUntil([] { return juce::Desktop::getInstance().getNumComponents() == 0; });
+    }
+
+    juce::File presets() const { return fixture.configHome.getPresetsPath(); }
+    juce::File banks() const { return fixture.configHome.getBanksPath(); }
+
+    static void writeText(const juce::File& file, const juce::String& text)
+    {
+        ovk::test::writeText(file, text);
+        ASSERT_EQ(file.loadFileAsString(), text) << file.getFullPathName();
+    }
+
+    // Every file below the temporary folder with its text, to show that nothing changed.
+    juce::String snapshotFiles() const
+    {
+        juce::StringArray lines;
+        for (const auto& entry : juce::RangedDirectoryIterator(root, true, "*", juce::File::findFilesAndDirectories))
+            lines.add(entry.getFile().getRelativePathFrom(root) + ": " + entry.getFile().loadFileAsString());
+        lines.sort(false);
+        return lines.joinIntoString("\n");
+    }
+
+    // Windows of ours still on the desktop besides the header's own.
+    int countOtherWindows() const
+    {
+        int count = 0;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent(i); c != &window && c->isVisible())
+                ++count;
+        return count;
+    }
+
+    juce::AlertWindow* waitForAlert(const juce::String& title)
+    {
+        juce::AlertWindow* alert = nullptr;
+        dispatchUntil([&] { return (alert = dynamic_cast<juce::AlertWindow*>(findWindow(title))) != nullptr; });
+        return alert;
+    }
+
+    // Presses a button of the window and waits until the window has gone.
+    static void press(juce::Component& window, const juce::String& buttonText)
+    {
+        juce::Component::SafePointer<juce::Component> safeWindow { &window };
+        auto* button = findButton(window, buttonText);
+        ASSERT_NE(button, nullptr) << buttonText;
+        button->triggerClick();
+        ASSERT_TRUE(dispatchUntil([&] { return safeWindow == nullptr || ! safeWindow->isVisible(); }));
+        runMessageLoop(20);
+    }
+
+    void writePresets()
+    {
+        for (const auto* name : { "Kick", "Snare" })
+            writeText(presets().getChildFile(juce::String(name) + ".vynp"),
+                      "<OrvaneQuellorVynPreset name=\"" + juce::String(name)
+                          + "\"><PARAMETERS><PARAM id=\"drive\" value=\"3\"/></PARAMETERS></OrvaneQuellorVynPreset>");
+        writeText(presets().getChildFile("notes.txt"), "not a preset");
+    }
+
+    // Drives the export chooser as a user would: types a name and presses "Save". Before
+    // the press, `beforeSaving` may change the files under the dialog.
+    void exportAs(const juce::String& typedName, const std::function<void()>& beforeSaving = {})
+    {
+        header->showExportExpansionChooser();
+        juce::Component* dialog = nullptr;
+        ASSERT_TRUE(dispatchUntil([&] { return (dialog = findWindow("Export User Expansion")) != nullptr; }));
+        auto* browser = findChild<juce::FileBrowserComponent>(*dialog);
+        ASSERT_NE(browser, nullptr);
+        browser->setFileName(typedName);
+        runMessageLoop(20);
+        if (beforeSaving)
+            beforeSaving();
+        press(*dialog, "Save");
+    }
+
+    ovk::test::HeaderBarFixture fixture;
+    std::unique_ptr<ovk::ui::HeaderBar>& header = fixture.header;
+    const juce::File root = fixture.configHome.getFolder();
+    juce::Component window;
+};
+
+TEST_F(HeaderBarMenuOnScreen, EachMenuIdOpensItsWindowAndNoneOtherDoesAnything)
+{
+    writePresets();
+    const auto before = snapshotFiles();
+
+    struct Case
+    {
+        int id;
+        const char* window;
+    };
+    const Case cases[] = { { 1, "About Orvane Quellor Vyn" },
+                           { 2, "Import Orvane Quellor Vyn expansion" },
+                           { 3, "Export User Expansion" },
+                           { 4, "Rename Expansion" },
+                           { 5, "Delete Expansion" },
+                           { 0, nullptr },
+                           { 6, nullptr },
+                           { -1, nullptr } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        header->headerMenuItemChosen(c.id);
+        if (c.window != nullptr)
+        {
+            EXPECT_TRUE(dispatchUntil([&] { return findWindow(c.window) != nullptr; }));
+            EXPECT_EQ(countOtherWindows(), 1);
+        }
+        else
+        {
+            runMessageLoop(100);
+            EXPECT_EQ(countOtherWindows(), 0);
+        }
+
+        header->windows.closeAll();
+        header->fileChooser.reset();
+        ASSERT_TRUE(dispatchUntil([&] { return countOtherWindows() == 0; }));
+        EXPECT_EQ(header->bankBox.getSelectedId(), 1) << "nothing was imported";
+    }
+    EXPECT_EQ(snapshotFiles(), before);
+}
+
+TEST_F(HeaderBarMenuOnScreen, TheMenuOpensAtItsButtonAndGoesWithTheHeader)
+{
+    header->menuButton.triggerClick();
+    juce::Component* menu = nullptr;
+    ASSERT_TRUE(dispatchUntil(
+        [&]
+        {
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* c = desktop.getComponent(i); c != &window && c->isVisible())
+                    menu = c;
+            return menu != nullptr;
+        }));
+
+    // Right below the button it belongs to.
+    const auto buttonArea = header->menuButton.getScreenBounds();
+    const auto menuArea = menu->getScreenBounds();
+    EXPECT_NEAR(menuArea.getY(), buttonArea.getBottom(), 4);
+    EXPECT_LT(std::abs(menuArea.getX() - buttonArea.getX()), 40);
+
+    header.reset();
+    EXPECT_EQ(countOtherWindows(), 0);
+    runMessageLoop(200);
+    EXPECT_EQ(countOtherWindows(), 0);
+}
+
+TEST_F(HeaderBarMenuOnScreen, TheAboutBoxAndTheRenameNoticeShowTheirTextWithOneOk)
+{
+    writePresets();
+    const auto before = snapshotFiles();
+
+    const std::pair<std::function<void()>, ovk::ui::BoxText> cases[] = {
+        { [this] { header->showAboutBox(); }, ovk::ui::getAboutBoxText() },
+        { [this] { header->showRenameExpansionNotice(); }, ovk::ui::getRenameExpansionNoticeText() },
+    };
+    for (const auto& [show, text] : cases)
+    {
+        SCOPED_TRACE(text.title);
+        show();
+        auto* box = waitForAlert(text.title);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(messageOf(*box), text.message);
+        EXPECT_EQ(buttonsOf(*box), "OK");
+        press(*box, "OK");
+        EXPECT_EQ(countOtherWindows(), 0);
+    }
+    EXPECT_EQ(snapshotFiles(), before);
+}
+
+TEST_F(HeaderBarMenuOnScreen, TheChoosersOpenWithTheirTitlesAndFoldersAndCancelOnlyShowsTheUserBank)
+{
+    writePresets();
+    const auto before = snapshotFiles();
+
+    struct Case
+    {
+        std::function<void()> open;
+        const char* title;
+        juce::File folder;
+        bool saves;
+        juce::String fileName;
+        int bankAfterCancel;
+    };
+    const Case cases[] = {
+        { [this] { header->showLoadPresetChooser(); }, "Load Orvane Quellor Vyn preset", presets(), false, {}, 1 },
+        { [this] { header->showImportExpansionChooser(); }, "Import Orvane Quellor Vyn expansion", banks(), false, {}, 2 },
+        { [this] { header->showExportExpansionChooser(); }, "Export User Expansion", banks(), true,
+          "User Expansion.vynb", 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        c.open();
+        juce::Component* dialog = nullptr;
+        ASSERT_TRUE(dispatchUntil([&] { return (dialog = findWindow(c.title)) != nullptr; }));
+        auto* browser = findChild<juce::FileBrowserComponent>(*dialog);
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(browser->getRoot(), c.folder);
+        EXPECT_EQ(browser->isSaveMode(), c.saves);
+        if (c.saves)
+        {
+            EXPECT_EQ(browser->getSelectedFile(0), c.folder.getChildFile(c.fileName));
+        }
+
+        press(*dialog, "Cancel");
+        EXPECT_EQ(countOtherWindows(), 0);
+        EXPECT_EQ(header->bankBox.getSelectedId(), c.bankAfterCancel);
+    }
+    EXPECT_EQ(snapshotFiles(), before);
+}
+
+TEST_F(HeaderBarMenuOnScreen, YesToTheDeleteQuestionDeletesOnlyTheUserBankFiles)
+{
+    writePresets();
+    ASSERT_TRUE(presets().getChildFile("sub").createDirectory());
+    writeText(presets().getChildFile("sub/Deep.vynp"), "<OrvaneQuellorVynPreset name=\"Deep\"/>");
+    header->bankBox.setSelectedId(2, juce::sendNotificationSync);
+    ASSERT_EQ(header->presetBox.getNumItems(), 2);
+
+    header->confirmDeleteUserBank();
+    auto* question = waitForAlert("Delete Expansion");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(messageOf(*question), "Delete all User Bank presets? This cannot be undone.");
+    EXPECT_EQ(buttonsOf(*question), "Yes|No");
+    press(*question, "Yes");
+
+    EXPECT_FALSE(presets().getChildFile("Kick.vynp").exists());
+    EXPECT_FALSE(presets().getChildFile("Snare.vynp").exists());
+    EXPECT_TRUE(presets().getChildFile("notes.txt").exists());
+    EXPECT_TRUE(presets().getChildFile("sub/Deep.vynp").exists());
+    EXPECT_EQ(header->bankBox.getSelectedId(), 2);
+    EXPECT_EQ(header->presetBox.getNumItems(), 0);
+}
+
+TEST_F(HeaderBarMenuOnScreen, NoToTheDeleteQuestionChangesNothing)
+{
+    writePresets();
+    const auto before = snapshotFiles();
+
+    header->confirmDeleteUserBank();
+    auto* question = waitForAlert("Delete Expansion");
+    ASSERT_NE(question, nullptr);
+    press(*question, "No");
+
+    EXPECT_EQ(snapshotFiles(), before);
+    EXPECT_EQ(header->bankBox.getSelectedId(), 1);
+}
+
+TEST_F(HeaderBarMenuOnScreen, AHeaderGoneWhileTheDeleteQuestionIsOpenDeletesNothing)
+{
+    writePresets();
+    const auto before = snapshotFiles();
+
+    header->confirmDeleteUserBank();
+    auto* question = waitForAlert("Delete Expansion");
+    ASSERT_NE(question, nullptr);
+    header.reset();
+
+    EXPECT_EQ(countOtherWindows(), 0);
+    runMessageLoop(200);
+    EXPECT_EQ(snapshotFiles(), before);
+}
+
+TEST_F(HeaderBarMenuOnScreen, ExportAsksBeforeReplacingAFileOnlyItsExtensionChose)
+{
+    writePresets();
+    writeText(banks().getChildFile("Club.vynb"), "an older expansion");
+
+    struct Step
+    {
+        const char* answer;
+        bool replaced;
+    };
+    for (const auto& step : { Step { "No", false }, Step { "Yes", true } })
+    {
+        SCOPED_TRACE(step.answer);
+        exportAs("Club.xml");
+        auto* question = waitForAlert("Export Expansion");
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(messageOf(*question).contains("Club.vynb")) << messageOf(*question);
+        EXPECT_EQ(buttonsOf(*question), "Yes|No");
+        press(*question, step.answer);
+
+        const auto text = banks().getChildFile("Club.vynb").loadFileAsString();
+        EXPECT_EQ(text.contains("<OrvaneQuellorVynBank name=\"Club\""), step.replaced) << text;
+        EXPECT_EQ(text.contains("name=\"Kick\""), step.replaced);
+        EXPECT_FALSE(banks().getChildFile("Club.xml").exists());
+        EXPECT_EQ(countOtherWindows(), 0);
+    }
+}
+
+TEST_F(HeaderBarMenuOnScreen, AFailedExportShowsAWarningAndLeavesNoFile)
+{
+    writePresets();
+    const auto movedBanks = root.getChildFile("moved");
+
+    // The folder goes away while the dialog is open: the write then has nowhere to go.
+    exportAs("Club.vynb", [&] { ASSERT_TRUE(banks().moveFileTo(movedBanks)); });
+
+    auto* warning = waitForAlert("Export Expansion");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(messageOf(*warning), "The expansion file could not be written.");
+    EXPECT_EQ(buttonsOf(*warning), "OK");
+    press(*warning, "OK");
+
+    EXPECT_FALSE(banks().exists());
+    EXPECT_TRUE(movedBanks.findChildFiles(juce::File::findFilesAndDirectories, true).isEmpty());
+    EXPECT_EQ(countOtherWindows(), 0);
+}
+
+TEST_F(HeaderBarMenuOnScreen, AnExportThatWorksShowsNothing)
+{
+    writePresets();
+    exportAs("Club");
+
+    runMessageLoop(100);
+    EXPECT_EQ(countOtherWindows(), 0);
+    const auto text = banks().getChildFile("Club.vynb").loadFileAsString();
+    EXPECT_TRUE(text.contains("<OrvaneQuellorVynBank name=\"Club\"")) << text;
+    EXPECT_EQ(header->bankBox.getSelectedId(), 1);
+}
+
+TEST_F(HeaderBarMenuOnScreen, AnImportShowsTheUserBankWithNothingSelectedAndTheSoundUnchanged)
+{
+    writeText(presets().getChildFile("Kick.vynp"), "an older Kick");
+    writeText(banks().getChildFile("Club.vynb"),
+              "<OrvaneQuellorVynBank name=\"Club\">"
+              "<OrvaneQuellorVynPreset name=\"Kick\"><PARAMETERS><PARAM id=\"drive\" value=\"20\"/></PARAMETERS>"
+              "</OrvaneQuellorVynPreset><OrvaneClubQuellorPreset name=\"Wide\"/></OrvaneQuellorVynBank>");
+    fixture.set("drive", 9.0f);
+    const auto soundBefore = fixture.allValues();
+
+    header->showImportExpansionChooser();
+    juce::Component* dialog = nullptr;
+    ASSERT_TRUE(dispatchUntil([&] { return (dialog = findWindow("Import Orvane Quellor Vyn expansion")) != nullptr; }));
+    auto* browser = findChild<juce::FileBrowserComponent>(*dialog);
+    ASSERT_NE(browser, nullptr);
+    browser->setFileName("Club.vynb");
+    runMessageLoop(20);
+    press(*dialog, "Open");
+
+    ASSERT_TRUE(dispatchUntil([&] { return header->bankBox.getSelectedId() == 2; }));
+    EXPECT_EQ(header->presetBox.getNumItems(), 2);
+    EXPECT_EQ(header->presetBox.getItemText(0), "Kick");
+    EXPECT_EQ(header->presetBox.getItemText(1), "Wide");
+    EXPECT_EQ(header->presetBox.getSelectedId(), 0);
+    EXPECT_TRUE(presets().getChildFile("Kick.vynp").loadFileAsString().contains("value=\"20\""));
+    runMessageLoop(100);
+    EXPECT_EQ(fixture.allValues(), soundBefore);
+    EXPECT_EQ(countOtherWindows(), 0);
+}
+} // namespace

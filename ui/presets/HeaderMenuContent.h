@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// What the header's "Menu" button offers and the texts of the boxes it leads to. The
+// header shows them; keeping them here lets them be checked without opening a window.
+namespace ovk::ui
+{
+// The ids of the header menu's entries; the menu reports 0 when it closes without a choice.
+enum class HeaderMenuItem : int
+{
+    about = 1,
+    importExpansion = 2,
+    exportExpansion = 3,
+    renameExpansion = 4,
+    deleteExpansion = 5
+};
+
+// The header menu: "About", a separator, then the four expansion commands, all enabled.
+juce::PopupMenu createHeaderMenu();
+
+// The title and text of an information, warning or question box.
+struct BoxText
+{
+    juce::String title;
+    juce::String message;
+};
+
+// The About box of the deliverable this code runs in. Its last line names the JUCE version
+// the plug-in was built with.
+BoxText getAboutBoxText();
+
+// The notice that "Rename Expansion..." shows; it renames nothing.
+BoxText getRenameExpansionNoticeText();
+
+// The question before the whole User Bank is deleted.
+BoxText getDeleteUserBankQuestionText();
+
+// The question before an export replaces `file`, an existing file the user did not choose
+// under that name (the export gave the chosen name the ".vynb" extension).
+BoxText getReplaceExpansionQuestionText(const juce::File& file);
+
+// The warning after an export could not write its file.
+BoxText getExportFailedText();
+} // namespace ovk::ui
