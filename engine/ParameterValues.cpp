@@ -75,26 +75,45 @@ void setParameterValue(juce::AudioProcessorValueTreeState& apvts, const char* id
 
 void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree)
 {
+    static const juce::Identifier stateType { "PARAMETERS" };
     static const juce::Identifier paramType { "PARAM" };
     static const juce::Identifier idProperty { "id" };
     static const juce::Identifier valueProperty { "value" };
 
-    for (auto child : tree)
+    // The framework takes every child with an "id" as a parameter's, whatever its element's
+    // name, and a root whose name differs only in case would become the state's type and be
+    // written that way from then on: the cleaned copy has the state's own names throughout.
+    juce::ValueTree cleaned { stateType };
+    cleaned.copyPropertiesFrom(tree, nullptr);
+
+    for (const auto& child : tree)
     {
-        if (! child.hasType(paramType) || ! child.hasProperty(valueProperty))
-            continue;
-
-        const auto* parameter = apvts.getParameter(child.getProperty(idProperty).toString());
+        auto* parameter = apvts.getParameter(child.getProperty(idProperty).toString());
         if (parameter == nullptr)
+        {
+            cleaned.appendChild(child.createCopy(), nullptr);
             continue;
+        }
 
-        const auto stored = static_cast<float>(child.getProperty(valueProperty));
-        const auto& range = parameter->getNormalisableRange();
-        const auto safe = std::isnan(stored) ? fallbackPlainValue(*parameter)
-                                             : juce::jlimit(range.start, range.end, stored);
+        juce::ValueTree param { paramType };
+        param.copyPropertiesAndChildrenFrom(child, nullptr);
 
-        if (safe != stored) // also true for NaN
-            child.setProperty(valueProperty, safe, nullptr);
+        if (param.hasProperty(valueProperty))
+        {
+            // Read as double: a float cannot hold every value a file may spell.
+            const auto stored = static_cast<double>(param.getProperty(valueProperty));
+            const auto& range = parameter->getNormalisableRange();
+            const auto safe = std::isnan(stored)
+                                  ? fallbackPlainValue(*parameter)
+                                  : static_cast<float>(juce::jlimit(static_cast<double>(range.start),
+                                                                    static_cast<double>(range.end),
+                                                                    stored));
+            param.setProperty(valueProperty, safe, nullptr);
+        }
+
+        cleaned.appendChild(param, nullptr);
     }
+
+    tree = cleaned;
 }
 } // namespace ovk

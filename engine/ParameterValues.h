@@ -41,9 +41,13 @@ ParameterValueList makeParameterValues(float mode,
 // An unknown id does nothing at all.
 void setParameterValue(juce::AudioProcessorValueTreeState& apvts, const char* id, float plainValue);
 
-// Makes a parameter tree that is about to replace the state safe to hand over: every
-// "PARAM" value of a known parameter that is NaN becomes the parameter's current value (its
-// default, should that not be finite either), and every value outside its parameter's range,
-// an infinity included, is limited to the range.
+// Makes a parameter tree that is about to replace the state safe to hand over, for host
+// states and preset files alike. The result is a new tree of type "PARAMETERS" (whatever the
+// given root was called) with the given root's properties and children in their order.
+// Every child whose "id" names a parameter becomes a "PARAM" element whose "value", when it
+// has one, is finite and within the parameter's range: a NaN becomes the parameter's current
+// value (its default, should that not be finite either), anything else outside the range, an
+// infinity included, is limited to the range. Children that name no parameter stay as they
+// are.
 void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree);
 } // namespace ovk

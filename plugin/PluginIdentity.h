@@ -31,6 +31,16 @@ struct PluginIdentity
         return deliverable() == Deliverable::clap ? clapVersionString : vst3VersionString;
     }
 
+    // The version text written into preset and expansion files. The VST3 deliverable is a
+    // preview release and says so in the files it writes; hosts still see the plain version.
+    static constexpr const char* vst3FileVersionText = "0.9.0 Public-Preview";
+    static constexpr const char* clapFileVersionText = "1.0.0";
+
+    static const char* fileVersionText() noexcept
+    {
+        return deliverable() == Deliverable::clap ? clapFileVersionText : vst3FileVersionText;
+    }
+
     // Hosts store this id in their projects: it never changes from release to release.
     static constexpr const char* clapId = "com.brennik.orvanequellorvyn";
 

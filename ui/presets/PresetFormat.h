@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace ovk::ui
+{
+// The tags of the preset and expansion files, current and older. Tags are compared as the
+// framework compares them, ignoring case.
+namespace presetTags
+{
+inline constexpr const char* preset = "OrvaneQuellorVynPreset";
+inline constexpr const char* olderPreset = "OrvaneClubQuellorPreset";
+inline constexpr const char* bank = "OrvaneQuellorVynBank";
+inline constexpr const char* olderBank = "OrvaneClubQuellorBank";
+inline constexpr const char* parameters = "PARAMETERS";
+} // namespace presetTags
+
+// The preset file's root attributes.
+namespace presetAttributes
+{
+inline constexpr const char* name = "name";
+inline constexpr const char* category = "category";
+inline constexpr const char* type = "type";
+inline constexpr const char* version = "version";
+} // namespace presetAttributes
+
+bool isPresetRoot(const juce::XmlElement& element);
+bool isBankRoot(const juce::XmlElement& element);
+
+// The attribute's value when the element has the attribute, even an empty one; the default
+// only when it is missing.
+juce::String readAttribute(const juce::XmlElement& element, const char* attribute, const juce::String& defaultValue);
+
+// The version text this deliverable writes into its files.
+juce::String getFileVersionText();
+
+// A preset: root "OrvaneQuellorVynPreset" with "name", "category", "type" and "version" (in
+// that order) around a deep copy of the parameter state tree.
+juce::ValueTree createPresetTree(const juce::ValueTree& state,
+                                 const juce::String& name,
+                                 const juce::String& category,
+                                 const juce::String& type);
+} // namespace ovk::ui
