@@ -21,7 +21,7 @@ Type* childAs(juce::Component& parent, int index)
 MainPanelParts::MainPanelParts(ui::MainPanel& panel)
 {
     int index = 0;
-    header = panel.getChildComponent(index++);
+    header = childAs<ui::HeaderBar>(panel, index++);
     typeLabel = childAs<juce::Label>(panel, index++);
     modeSelector = childAs<ui::ModeSelector>(panel, index++);
 

@@ -9,6 +9,7 @@
 #include "ui/OrvaneKnob.h"
 #include "ui/PluginEditor.h"
 #include "ui/TransferCurveView.h"
+#include "ui/presets/HeaderBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,7 +26,7 @@ struct MainPanelParts
     // Whether every child was found with the type its place calls for.
     bool complete() const;
 
-    juce::Component* header = nullptr;
+    ui::HeaderBar* header = nullptr;
     juce::Label* typeLabel = nullptr;
     ui::ModeSelector* modeSelector = nullptr;
     juce::Label* driveLabel = nullptr;

@@ -374,4 +374,75 @@ TEST_F(PanelFixture, PaintsBackgroundGridSectionsAndFrame)
     // A section box's body is lighter than the background beside it.
     EXPECT_GT(image.getPixelAt(23, 300).getBrightness(), image.getPixelAt(147, 301).getBrightness());
 }
+TEST_F(PanelFixture, HeaderButtonsReachTheProcessor)
+{
+    panel.stopTimer();
+    auto& processor = fixture.processor;
+    auto& header = *parts.header;
+    const auto raw = [this](const char* id) { return apvts.getRawParameterValue(id)->load(); };
+    const auto initialDrive = raw("drive");
+    ASSERT_NE(initialDrive, 0.9f);
+
+    // The parameter state records a change in the undo history once it has flushed the
+    // value into its tree: first the preset the processor started with, then a change of
+    // its own in a transaction of its own.
+    const auto treeDrive = [this] { return static_cast<float>(apvts.state.getChildWithProperty("id", "drive")["value"]); };
+    ASSERT_TRUE(ovk::test::runMessageLoopUntil([&] { return treeDrive() == initialDrive; }, 2000));
+    processor.undoManager.beginNewTransaction();
+    setPlainValue(apvts, "drive", 0.9f);
+    const auto changedDrive = raw("drive"); // 0.9 as the parameter's steps give it
+    ASSERT_TRUE(ovk::test::runMessageLoopUntil([&] { return treeDrive() == changedDrive; }, 2000));
+    processor.undoManager.beginNewTransaction();
+
+    header.undoButton.triggerClick();
+    EXPECT_TRUE(ovk::test::runMessageLoopUntil([&] { return raw("drive") == initialDrive; }, 2000));
+    EXPECT_FLOAT_EQ(static_cast<float>(parts.driveKnob->getValue()), initialDrive);
+
+    header.redoButton.triggerClick();
+    EXPECT_TRUE(ovk::test::runMessageLoopUntil([&] { return raw("drive") == changedDrive; }, 2000));
+
+    // Init: drive and mix 0, everything else at its default, no current program.
+    ASSERT_EQ(processor.currentProgram.load(), 0);
+    header.initButton.triggerClick();
+    EXPECT_TRUE(ovk::test::runMessageLoopUntil([&] { return processor.currentProgram.load() == -1; }, 2000));
+    EXPECT_EQ(raw("drive"), 0.0f);
+    EXPECT_EQ(raw("mix"), 0.0f);
+    EXPECT_EQ(raw("output"), 0.0f);
+    EXPECT_EQ(raw("mode"), 0.0f);
+    EXPECT_EQ(parts.mixKnob->getValueText(), "0.0");
+}
+
+TEST_F(PanelFixture, CurrentProgramFollowsAFactoryChoice)
+{
+    panel.stopTimer();
+    auto& processor = fixture.processor;
+    auto& header = *parts.header;
+    const auto& presets = processor.factoryPresets;
+    const auto presetDrive = [&presets](int index)
+    {
+        for (const auto& value : presets[static_cast<size_t>(index)].values)
+            if (juce::String(value.id) == "drive")
+                return value.value;
+        return -1.0f;
+    };
+
+    // ">" from the first entry, "<" back to it, "<" again wraps to the last; then a pick
+    // straight from the box.
+    const std::pair<std::function<void()>, int> choices[] = {
+        { [&header] { header.nextButton.triggerClick(); }, 1 },
+        { [&header] { header.previousButton.triggerClick(); }, 0 },
+        { [&header] { header.previousButton.triggerClick(); }, static_cast<int>(presets.size()) - 1 },
+        { [&header] { header.presetBox.setSelectedId(6); }, 5 },
+    };
+
+    for (const auto& [choose, expected] : choices)
+    {
+        SCOPED_TRACE(expected);
+        processor.currentProgram = -1;
+        choose();
+        EXPECT_TRUE(ovk::test::runMessageLoopUntil([&] { return processor.currentProgram.load() == expected; }, 2000));
+        EXPECT_FLOAT_EQ(apvts.getRawParameterValue("drive")->load(), presetDrive(expected));
+        EXPECT_EQ(processor.getCurrentProgram(), expected);
+    }
+}
 } // namespace
