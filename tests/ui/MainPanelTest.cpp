@@ -445,4 +445,40 @@ TEST_F(PanelFixture, CurrentProgramFollowsAFactoryChoice)
         EXPECT_EQ(processor.getCurrentProgram(), expected);
     }
 }
+TEST_F(PanelFixture, AnIdleTickRepaintsNothingButAMeterWhoseLevelMoved)
+{
+    panel.stopTimer();
+    auto& meters = const_cast<ovk::dsp::MeterValues&>(fixture.processor.engine.getMeters());
+    meters.inputPeak = 0.5f;
+    meters.outputPeak = 0.7f;
+    for (int i = 0; i < 100; ++i) // the meters settle and the curve catches up
+        panel.timerCallback();
+
+    std::vector<std::unique_ptr<ovk::test::RepaintCounter>> children;
+    for (auto* child : panel.getChildren())
+        children.push_back(std::make_unique<ovk::test::RepaintCounter>(*child));
+    ovk::test::RepaintCounter panelRepaints(panel);
+
+    const auto repaintsOf = [&](juce::Component* expected)
+    {
+        std::vector<juce::String> repainted;
+        for (int i = 0; i < panel.getNumChildComponents(); ++i)
+        {
+            const auto count = children[static_cast<size_t>(i)]->count();
+            if (count != (panel.getChildComponent(i) == expected ? 1 : 0))
+                repainted.push_back(juce::String(i) + ": " + juce::String(count));
+            children[static_cast<size_t>(i)]->reset();
+        }
+        return repainted;
+    };
+
+    panel.timerCallback();
+    EXPECT_EQ(repaintsOf(nullptr), std::vector<juce::String> {}); // "child index: repaints"
+    EXPECT_EQ(panelRepaints.count(), 0);
+
+    meters.outputPeak = 0.9f;
+    panel.timerCallback();
+    EXPECT_EQ(repaintsOf(parts.outputMeter), std::vector<juce::String> {});
+    EXPECT_EQ(panelRepaints.count(), 1); // the meter's own area only
+}
 } // namespace
