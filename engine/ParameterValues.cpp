@@ -114,6 +114,26 @@ void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce
         cleaned.appendChild(param, nullptr);
     }
 
+    // The framework would give a parameter that the tree lacks its default; it keeps its
+    // current value instead, appended in the order of a state that was never replaced.
+    juce::StringArray missing;
+    for (auto* processorParameter : apvts.processor.getParameters())
+    {
+        const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*>(processorParameter);
+        if (parameter != nullptr && apvts.getParameter(parameter->paramID) == parameter
+            && ! cleaned.getChildWithProperty(idProperty, parameter->paramID).isValid())
+            missing.add(parameter->paramID);
+    }
+    missing.sort(false);
+
+    for (const auto& parameterId : missing)
+    {
+        juce::ValueTree param { paramType };
+        param.setProperty(idProperty, parameterId, nullptr);
+        param.setProperty(valueProperty, fallbackPlainValue(*apvts.getParameter(parameterId)), nullptr);
+        cleaned.appendChild(param, nullptr);
+    }
+
     tree = cleaned;
 }
 } // namespace ovk

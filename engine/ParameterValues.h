@@ -48,6 +48,8 @@ void setParameterValue(juce::AudioProcessorValueTreeState& apvts, const char* id
 // has one, is finite and within the parameter's range: a NaN becomes the parameter's current
 // value (its default, should that not be finite either), anything else outside the range, an
 // infinity included, is limited to the range. Children that name no parameter stay as they
-// are.
+// are. Each parameter that no child names gets a "PARAM" child with its current value (its
+// default, should that not be finite), appended in id order, so that a partial tree leaves
+// those parameters where they are.
 void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree);
 } // namespace ovk

@@ -23,6 +23,7 @@ packages="
     fontconfig
     fontconfig-config
     fonts-dejavu-core
+    fonts-dejavu-extra
     libgtest-dev
     libgmock-dev
     libbenchmark-dev

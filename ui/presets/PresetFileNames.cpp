@@ -31,7 +31,9 @@ bool isDirectlyInside(const juce::File& file, const juce::File& folder)
 
 juce::File joinFileNameToFolder(const juce::File& folder, const juce::String& fileName)
 {
-    if (folder == juce::File() || fileName.isEmpty() || fileName.containsChar('/'))
+    // "." and ".." would name the folder itself or its parent, which a check of the parent's
+    // path cannot tell from a file inside.
+    if (folder == juce::File() || fileName.isEmpty() || fileName == "." || fileName == ".." || fileName.containsChar('/'))
         return {};
 
     const auto folderPath = folder.getFullPathName();

@@ -111,7 +111,7 @@ bool PresetFileReader::readRegularFile(const juce::File& file, juce::int64 maxSi
 
 bool PresetFileReader::isRefusedText(const juce::String& text)
 {
-    int depth = 0;
+    juce::StringArray openTags;
     auto p = text.getCharPointer();
 
     while (! p.isEmpty())
@@ -125,13 +125,13 @@ bool PresetFileReader::isRefusedText(const juce::String& text)
         if (startsWithAt(p, "<!--"))
         {
             if (! skipPast(p, "-->"))
-                return false; // not well-formed; the parser refuses it
+                return true;
             continue;
         }
         if (startsWithAt(p, "<![CDATA["))
         {
             if (! skipPast(p, "]]>"))
-                return false;
+                return true;
             continue;
         }
         if (startsWithAtIgnoringCase(p, "<!DOCTYPE") || startsWithAtIgnoringCase(p, "<!ENTITY"))
@@ -139,7 +139,7 @@ bool PresetFileReader::isRefusedText(const juce::String& text)
         if (startsWithAt(p, "<?"))
         {
             if (! skipPast(p, "?>"))
-                return false;
+                return true;
             continue;
         }
         if (startsWithAt(p, "<!"))
@@ -149,7 +149,16 @@ bool PresetFileReader::isRefusedText(const juce::String& text)
         }
 
         const bool closing = startsWithAt(p, "</");
-        ++p;
+        p += closing ? 2 : 1;
+
+        // The tag's name runs to white space, "/" or ">".
+        juce::String name;
+        {
+            const auto start = p;
+            while (! p.isEmpty() && ! p.isWhitespace() && *p != '/' && *p != '>')
+                ++p;
+            name = juce::String(start, p);
+        }
 
         // The tag runs to the first ">" outside a quoted attribute value.
         juce::juce_wchar quote = 0;
@@ -173,16 +182,26 @@ bool PresetFileReader::isRefusedText(const juce::String& text)
             previous = c;
         }
         if (p.isEmpty())
-            return false;
+            return true; // cut short
         ++p;
 
         if (closing)
-            depth = juce::jmax(0, depth - 1);
-        else if (previous != '/' && ++depth > maxElementDepth)
-            return true;
+        {
+            // The framework's parser takes any closing tag for the open one; a file cut
+            // short or spliced shows up here.
+            if (openTags.isEmpty() || openTags[openTags.size() - 1] != name)
+                return true;
+            openTags.remove(openTags.size() - 1);
+        }
+        else if (previous != '/')
+        {
+            if (openTags.size() >= maxElementDepth)
+                return true;
+            openTags.add(name);
+        }
     }
 
-    return false;
+    return ! openTags.isEmpty();
 }
 
 std::unique_ptr<juce::XmlElement> PresetFileReader::parseText(const juce::String& text)

@@ -11,8 +11,9 @@ namespace ovk::ui
 // a device, a pipe or huge, name an external entity that the framework's file-based parser
 // would open, or nest deep enough to overflow its recursive parser. The reader takes
 // regular files only, reads at most a cap, refuses any DOCTYPE or ENTITY declaration (we
-// never write one) and nesting beyond a small depth, and parses what it read as text.
-// Anything refused reads as an unreadable file: nothing.
+// never write one), nesting beyond a small depth and tags that do not pair up (which the
+// framework's lenient parser would accept from a file cut short), and parses what it read
+// as text. Anything refused reads as an unreadable file: nothing.
 struct PresetFileReader
 {
     enum class Kind
@@ -36,9 +37,10 @@ struct PresetFileReader
     // The file's bytes when it is a regular file no larger than the cap; false otherwise.
     static bool readRegularFile(const juce::File& file, juce::int64 maxSize, juce::MemoryBlock& contents);
 
-    // Whether the text declares a DOCTYPE or an ENTITY, or nests elements deeper than the
-    // limit. Comments, processing instructions, CDATA sections and quoted attribute values
-    // are skipped as the parser would skip them.
+    // Whether the text declares a DOCTYPE, an ENTITY or anything else with "<!", nests
+    // elements deeper than the limit, or has tags that do not pair up or end unclosed.
+    // Comments, processing instructions, CDATA sections and quoted attribute values are
+    // skipped as the parser would skip them.
     static bool isRefusedText(const juce::String& text);
 };
 } // namespace ovk::ui

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PresetTestSupport.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+
+namespace juce
+{
+// The framework's own dispatch step of the Linux message loop (see UiTestSupport.cpp).
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace ovk::test
+{
+ScopedEnvironment::ScopedEnvironment(const char* variable, const char* value) : name(variable)
+{
+    if (const auto* old = std::getenv(variable))
+    {
+        hadPrevious = true;
+        previous = juce::String::fromUTF8(old);
+    }
+
+    if (value != nullptr)
+        ::setenv(variable, value, 1);
+    else
+        ::unsetenv(variable);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (hadPrevious)
+        ::setenv(name.toRawUTF8(), previous.toRawUTF8(), 1);
+    else
+        ::unsetenv(name.toRawUTF8());
+}
+
+ScopedConfigHome::ScopedConfigHome()
+{
+    folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                 .getNonexistentChildFile("ovk-config-home", "", false);
+    folder.createDirectory();
+
+    if (const auto* old = std::getenv("XDG_CONFIG_HOME"))
+    {
+        hadPrevious = true;
+        previous = juce::String::fromUTF8(old);
+    }
+    ::setenv("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+}
+
+ScopedConfigHome::~ScopedConfigHome()
+{
+    if (hadPrevious)
+        ::setenv("XDG_CONFIG_HOME", previous.toRawUTF8(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+
+    folder.deleteRecursively();
+}
+
+juce::File ScopedConfigHome::getPresetsPath() const
+{
+    return folder.getChildFile("Brennik/Orvane Series/Orvane Quellor Vyn/Presets");
+}
+
+juce::File ScopedConfigHome::getBanksPath() const
+{
+    return folder.getChildFile("Brennik/Orvane Series/Orvane Quellor Vyn/Banks");
+}
+
+void dispatchPendingMessages()
+{
+    // Bounded, so that a message that keeps posting itself cannot hang the test.
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+}
+
+bool dispatchUntil(const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMilliseconds);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
+    }
+    return true;
+}
+
+void writeText(const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData(text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+} // namespace ovk::test
