@@ -22,6 +22,7 @@ cleanup() {
     [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
     kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
+    [ -n "${twmrc:-}" ] && rm -f "$twmrc" || true
 }
 trap cleanup EXIT INT TERM
 
@@ -44,7 +45,12 @@ wait_for() {
 wait_for Xvfb "$xvfb_pid" test -e "/tmp/.X11-unix/X$display"
 
 export DISPLAY=":$display"
-twm >/dev/null 2>&1 &
+# Without a configuration twm asks for a click to place every new window that names no
+# position of its own, and holds the whole X server grabbed until it gets one: a dialog
+# opened by a test would hang the test. Place such windows at once instead.
+twmrc=$(mktemp)
+printf 'RandomPlacement\nUsePPosition "on"\n' >"$twmrc"
+twm -f "$twmrc" >/dev/null 2>&1 &
 wm_pid=$!
 
 # JUCE reads the window manager's atoms (WM_PROTOCOLS among them) once, when it first opens

@@ -2,6 +2,7 @@
 #include "ui/presets/HeaderBar.h"
 
 #include "engine/ParameterIds.h"
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/presets/PresetFileReader.h"
 #include "ui/presets/PresetFolders.h"
@@ -161,7 +162,14 @@ std::vector<juce::TextButton*> HeaderBar::getTextButtons()
 
 juce::Font HeaderBar::makeTitleFont()
 {
-    return juce::Font("DejaVu Sans", "Condensed Bold", 18.0f);
+    // Condensed, so that "Orvane Quellor" fits its box whole; the plain bold face is wider.
+    static const bool condensedInstalled =
+        juce::Font::findAllTypefaceStyles("DejaVu Sans").contains("Condensed Bold");
+
+    if (condensedInstalled)
+        return juce::Font("DejaVu Sans", "Condensed Bold", 18.0f);
+
+    return makeFont(18.0f, true);
 }
 
 void HeaderBar::refreshPresetList()

@@ -20,8 +20,7 @@ class PresetFolders : public testing::Test
 protected:
     void SetUp() override
     {
-        root = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("ovk-folders", "", false);
-        ASSERT_TRUE(root.createDirectory());
+        root = ovk::test::createUniqueTemporaryFolder("ovk-folders");
         home = root.getChildFile("home");
         ASSERT_TRUE(home.createDirectory());
         workingDirectory = root.getChildFile("cwd");

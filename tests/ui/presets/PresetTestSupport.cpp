@@ -37,9 +37,7 @@ ScopedEnvironment::~ScopedEnvironment()
 
 ScopedConfigHome::ScopedConfigHome()
 {
-    folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                 .getNonexistentChildFile("ovk-config-home", "", false);
-    folder.createDirectory();
+    folder = createUniqueTemporaryFolder("ovk-config-home");
 
     if (const auto* old = std::getenv("XDG_CONFIG_HOME"))
     {
@@ -67,6 +65,19 @@ juce::File ScopedConfigHome::getPresetsPath() const
 juce::File ScopedConfigHome::getBanksPath() const
 {
     return folder.getChildFile("Brennik/Orvane Series/Orvane Quellor Vyn/Banks");
+}
+
+juce::File createUniqueTemporaryFolder(const juce::String& prefix)
+{
+    // The tests run as parallel processes: a name merely free at the moment of looking could
+    // be taken by another one, and its clean-up would delete this one's files.
+    const auto temp = juce::File::getSpecialLocation(juce::File::tempDirectory);
+    for (;;)
+    {
+        const auto folder = temp.getChildFile(prefix + "-" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()));
+        if (! folder.exists() && folder.createDirectory().wasOk())
+            return folder;
+    }
 }
 
 void dispatchPendingMessages()

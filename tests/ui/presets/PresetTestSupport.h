@@ -48,6 +48,10 @@ private:
     juce::String previous;
 };
 
+// A new, empty folder in the temporary folder with a name no other test process can pick
+// at the same moment.
+juce::File createUniqueTemporaryFolder(const juce::String& prefix);
+
 // Dispatches the messages that are waiting (and those they post in turn) until none is
 // left.
 void dispatchPendingMessages();
