@@ -405,10 +405,9 @@ TEST_F(Vst3HostOnScreen, OpensAndClosesTheEditorThreeTimesLeavingNoWindowBehind)
     const auto instance = createInstance();
     ASSERT_NE(instance, nullptr);
     runUntil([] { return false; }, 50);
-    const auto windowsBefore = ovk::test::countXWindows();
+    const auto windowsBefore = ovk::test::countXWindowsOfThisProcess();
     ASSERT_GE(windowsBefore, 0);
     int windowsWhileOpen = -1;
-    int windowsAfterClose = -1;
 
     for (int round = 0; round < 3; ++round)
     {
@@ -423,30 +422,18 @@ TEST_F(Vst3HostOnScreen, OpensAndClosesTheEditorThreeTimesLeavingNoWindowBehind)
         editor->addToDesktop(juce::ComponentPeer::windowIsTemporary);
         editor->setVisible(true);
 
-        // This host's window, its embedding window and the plug-in's own window at least.
-        ASSERT_TRUE(runUntil([&] { return ovk::test::countXWindows() >= windowsBefore + 3; }, 5000));
+        // This host's window and the plug-in's own window inside it at least.
+        ASSERT_TRUE(runUntil([&] { return ovk::test::countXWindowsOfThisProcess() >= windowsBefore + 2; }, 5000));
         runUntil([] { return false; }, 100);
-        const auto open = ovk::test::countXWindows();
+        const auto open = ovk::test::countXWindowsOfThisProcess();
         if (windowsWhileOpen < 0)
             windowsWhileOpen = open;
         EXPECT_EQ(open, windowsWhileOpen); // nothing left over from an earlier round
 
         editor.reset();
         EXPECT_EQ(instance->getActiveEditor(), nullptr);
-
-        if (windowsAfterClose < 0)
-        {
-            // The plug-in's framework opens its own display connection with the first
-            // editor and keeps that connection's one hidden message window while loaded.
-            runUntil([&] { return ovk::test::countXWindows() <= windowsBefore + 1; }, 5000);
-            windowsAfterClose = ovk::test::countXWindows();
-            EXPECT_LE(windowsAfterClose, windowsBefore + 1);
-        }
-        else
-        {
-            EXPECT_TRUE(runUntil([&] { return ovk::test::countXWindows() == windowsAfterClose; }, 5000))
-                << ovk::test::countXWindows() << " windows, " << windowsAfterClose << " after the first close";
-        }
+        EXPECT_TRUE(runUntil([&] { return ovk::test::countXWindowsOfThisProcess() == windowsBefore; }, 5000))
+            << ovk::test::countXWindowsOfThisProcess() << " windows, " << windowsBefore << " before";
     }
 }
 } // namespace
