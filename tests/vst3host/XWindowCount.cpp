@@ -9,6 +9,13 @@ namespace ovk::test
 {
 namespace
 {
+// Windows of other processes may go away while the tree is walked; asking about one that
+// has gone is no error here.
+int ignoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 bool belongsTo(Display* display, Window window, Atom pidAtom, unsigned long pid)
 {
     Atom type = 0;
@@ -53,9 +60,14 @@ int countXWindowsOfThisProcess()
     if (display == nullptr)
         return -1;
 
+    // Xlib's handler is process-wide: the framework's is put back before anything else can
+    // reach the display, as all of them are reached from this, the message thread.
+    const auto previousHandler = XSetErrorHandler(ignoreError);
     XSync(display, False);
     const auto pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     const auto count = countBelow(display, DefaultRootWindow(display), pidAtom, static_cast<unsigned long>(getpid()));
+    XSync(display, False);
+    XSetErrorHandler(previousHandler);
     XCloseDisplay(display);
     return count;
 }
