@@ -3,6 +3,7 @@
 
 #include "engine/ParameterLayout.h"
 #include "plugin/PluginIdentity.h"
+#include "ui/PluginEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,7 +227,7 @@ bool OrvaneClubQuellorAudioProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* OrvaneClubQuellorAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new OrvaneClubQuellorAudioProcessorEditor(*this);
 }
 
 bool OrvaneClubQuellorAudioProcessor::hasEditor() const

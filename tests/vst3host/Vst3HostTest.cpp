@@ -3,6 +3,8 @@
 // The built VST3 bundle as a host sees it: loaded through JUCE's VST3 hosting (and, for the
 // class records, through the module's own factory), never through the code it was built from.
 
+#include "XWindowCount.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -11,13 +13,22 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wshadow", "-Wsign-conversion", "-Wzero-as-null-pointer-constant")
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/vsttypes.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+namespace juce
+{
+// The framework's own dispatch step of the Linux message loop. Its public loop runner is
+// compiled out with modal loops.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -428,5 +439,68 @@ TEST_F(Vst3HostTest, SwitchesReportExactlyTheirRestoredValue)
     EXPECT_EQ(parameter(*instance, 8).getValue(), 0.0f);
     EXPECT_EQ(parameter(*instance, 9).getValue(), 1.0f);
     instance->releaseResources();
+}
+
+// Opens the plug-in's editor in a window of this host on the run's X display.
+class Vst3HostOnScreen : public Vst3HostTest
+{
+protected:
+    // Dispatches this host's messages, which also drive the plug-in's event loop, until the
+    // condition holds or the time is up.
+    static bool runUntil(const std::function<bool()>& condition, int timeoutMilliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMilliseconds);
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return condition();
+
+            if (! juce::dispatchNextMessageOnSystemQueue(true))
+                juce::Thread::sleep(1);
+        }
+
+        return true;
+    }
+};
+
+TEST_F(Vst3HostOnScreen, OpensAndClosesTheEditorThreeTimesLeavingNoWindowBehind)
+{
+    const auto* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && *display != '\0') << "run through scripts/with-display.sh";
+
+    const auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    runUntil([] { return false; }, 50);
+    const auto windowsBefore = ovk::test::countXWindowsOfThisProcess();
+    ASSERT_GE(windowsBefore, 0);
+    int windowsWhileOpen = -1;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+
+        // The plug-in's own editor at its design size (the generic one would be narrower).
+        EXPECT_EQ(editor->getWidth(), 1100);
+        EXPECT_EQ(editor->getHeight(), 560);
+
+        editor->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible(true);
+
+        // This host's window and the plug-in's own window inside it at least.
+        ASSERT_TRUE(runUntil([&] { return ovk::test::countXWindowsOfThisProcess() >= windowsBefore + 2; }, 5000));
+        runUntil([] { return false; }, 100);
+        const auto open = ovk::test::countXWindowsOfThisProcess();
+        if (windowsWhileOpen < 0)
+            windowsWhileOpen = open;
+        EXPECT_EQ(open, windowsWhileOpen); // nothing left over from an earlier round
+
+        editor.reset();
+        EXPECT_EQ(instance->getActiveEditor(), nullptr);
+        EXPECT_TRUE(runUntil([&] { return ovk::test::countXWindowsOfThisProcess() == windowsBefore; }, 5000))
+            << ovk::test::countXWindowsOfThisProcess() << " windows, " << windowsBefore << " before";
+    }
 }
 } // namespace

@@ -699,6 +699,104 @@ TEST_F(ClapModuleOnScreen, EditorEmbedsInAnX11WindowOfTheHost)
     XCloseDisplay(display);
 }
 
+TEST_F(ClapModuleOnScreen, EmbedsThePlugInsEditorAndResizesItAtItsRatioWithinItsLimits)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "run through scripts/with-display.sh";
+
+    const auto screen = DefaultScreen(display);
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(display, screen);
+    const Window parent = XCreateWindow(display, RootWindow(display, screen), 0, 0, 2400, 1300, 0, CopyFromParent,
+                                        InputOutput, nullptr, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapWindow(display, parent);
+    XSync(display, False);
+
+    auto& host = newHost({ true, true, true });
+    const auto* p = create(host);
+    ASSERT_NE(p, nullptr);
+    const auto* gui = extension<clap_plugin_gui>(p, CLAP_EXT_GUI);
+    ASSERT_NE(gui, nullptr);
+    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+    EXPECT_TRUE(gui->set_scale(p, 1.0));
+
+    // The plug-in's own editor opens at its design size.
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE(gui->get_size(p, &width, &height));
+    EXPECT_EQ(width, 1100u);
+    EXPECT_EQ(height, 560u);
+
+    ASSERT_TRUE(gui->can_resize(p));
+    clap_gui_resize_hints hints {};
+    ASSERT_TRUE(gui->get_resize_hints(p, &hints));
+    EXPECT_TRUE(hints.can_resize_horizontally);
+    EXPECT_TRUE(hints.can_resize_vertically);
+    EXPECT_TRUE(hints.preserve_aspect_ratio);
+    EXPECT_EQ(hints.aspect_ratio_width, 55u); // 1100 : 560
+    EXPECT_EQ(hints.aspect_ratio_height, 28u);
+
+    struct Case
+    {
+        std::uint32_t width, height, expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        { 1650, 840, 1650, 840 },    // on the ratio, inside the limits: kept
+        { 825, 420, 825, 420 },      // the minimum
+        { 2200, 1120, 2200, 1120 },  // the maximum
+        { 1400, 560, 1100, 560 },    // wider than the ratio: the width follows the height
+        { 1100, 900, 1100, 560 },    // taller: the height follows the width
+        { 5000, 5000, 2200, 1120 },  // beyond the maximum
+        { 100, 50, 825, 420 },       // below the minimum
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        auto adjustedWidth = c.width, adjustedHeight = c.height;
+        ASSERT_TRUE(gui->adjust_size(p, &adjustedWidth, &adjustedHeight));
+        EXPECT_EQ(adjustedWidth, c.expectedWidth);
+        EXPECT_EQ(adjustedHeight, c.expectedHeight);
+    }
+
+    clap_window window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    ASSERT_TRUE(gui->set_parent(p, &window));
+    ASSERT_TRUE(gui->show(p));
+    runHostLoop(host, p, std::chrono::milliseconds(300));
+
+    auto child = childOf(display, parent);
+    ASSERT_EQ(child.count, 1);
+    EXPECT_EQ(child.width, 1100);
+    EXPECT_EQ(child.height, 560);
+    EXPECT_TRUE(child.mapped);
+
+    // Resized by the host to sizes it adjusted first, up and down.
+    for (const auto& size : { std::pair<std::uint32_t, std::uint32_t> { 1650, 840 }, { 2200, 1120 }, { 825, 420 } })
+    {
+        SCOPED_TRACE(std::to_string(size.first));
+        ASSERT_TRUE(gui->set_size(p, size.first, size.second));
+        runHostLoop(host, p, std::chrono::milliseconds(200));
+
+        std::uint32_t reportedWidth = 0, reportedHeight = 0;
+        ASSERT_TRUE(gui->get_size(p, &reportedWidth, &reportedHeight));
+        EXPECT_EQ(reportedWidth, size.first);
+        EXPECT_EQ(reportedHeight, size.second);
+
+        child = childOf(display, parent);
+        EXPECT_EQ(child.width, static_cast<int>(size.first));
+        EXPECT_EQ(child.height, static_cast<int>(size.second));
+    }
+
+    gui->destroy(p);
+    runHostLoop(host, p, std::chrono::milliseconds(100));
+    EXPECT_EQ(childOf(display, parent).count, 0);
+
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+}
+
 TEST_F(ClapModuleTest, WithoutTheHostsRunLoopThereIsNoEditorButAudio)
 {
     auto& host = newHost({ true, true, false });

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "EditorTestSupport.h"
+#include "UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+// The editor in a window of its own on the X display, with the mode selector's real menu.
+namespace
+{
+using ovk::test::runMessageLoop;
+using ovk::test::runMessageLoopUntil;
+using ovk::ui::MainPanel;
+
+// Time for a busy machine to deliver the timer and menu messages, on top of the interval
+// the panel itself waits.
+constexpr int deliverySlackMs = 250;
+
+class EditorOnScreen : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OVK_REQUIRE_DISPLAY();
+        windowsBefore = juce::Desktop::getInstance().getNumComponents();
+
+        fixture = std::make_unique<ovk::test::ProcessorWithEditor>();
+        parts = std::make_unique<ovk::test::MainPanelParts>(fixture->panel());
+        ASSERT_TRUE(parts->complete());
+
+        auto& editor = *fixture->editor;
+        editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        editor.setVisible(true);
+        runMessageLoop(50);
+
+        // A pop-up menu closes itself at once when none of the process's windows has the
+        // keyboard focus, and no pointer is there to give it.
+        ASSERT_NE(editor.getPeer(), nullptr);
+        editor.getPeer()->grabFocus();
+        runMessageLoop(50);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        runMessageLoop(50);
+        parts.reset();
+        fixture.reset();
+        runMessageLoop(20);
+    }
+
+    MainPanel& panel() const { return fixture->panel(); }
+
+    ovk::dsp::MeterValues& meters() const
+    {
+        return const_cast<ovk::dsp::MeterValues&>(fixture->processor.engine.getMeters());
+    }
+
+    void openModeMenu()
+    {
+        parts->modeSelector->showPopup();
+        ASSERT_TRUE(runMessageLoopUntil([this] { return parts->modeSelector->isPopupActive(); }, 1000));
+    }
+
+    std::unique_ptr<ovk::test::ProcessorWithEditor> fixture;
+    std::unique_ptr<ovk::test::MainPanelParts> parts;
+    int windowsBefore = 0;
+};
+
+TEST_F(EditorOnScreen, ModeMenuFreezesMetersAndCurveUntilItCloses)
+{
+    ASSERT_TRUE(panel().isTimerRunning());
+    EXPECT_EQ(panel().getTimerInterval(), MainPanel::pollIntervalMs);
+
+    openModeMenu();
+    EXPECT_FALSE(panel().isTimerRunning());
+    EXPECT_TRUE(panel().isResumeCheckPending());
+
+    // Levels and parameters move while the menu is open, for longer than one check: nothing
+    // on screen follows them.
+    meters().inputPeak = 1.0f;
+    meters().outputPeak = 1.0f;
+    ovk::test::RepaintCounter curveRepaints(*parts->transferCurve);
+    ovk::test::setPlainValue(fixture->processor.apvts, "drive", 0.9f);
+    runMessageLoop(3 * MainPanel::resumeCheckIntervalMs);
+
+    ASSERT_TRUE(parts->modeSelector->isPopupActive());
+    EXPECT_FALSE(panel().isTimerRunning());
+    EXPECT_TRUE(panel().isResumeCheckPending());
+    EXPECT_EQ(parts->inputMeter->getDisplayLevel(), 0.0f);
+    EXPECT_EQ(parts->outputMeter->getDisplayLevel(), 0.0f);
+    EXPECT_EQ(curveRepaints.count(), 0);
+
+    // Closed: the next check finds the menu gone and the polling picks everything up.
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE(runMessageLoopUntil([this] { return panel().isTimerRunning(); },
+                                    MainPanel::resumeCheckIntervalMs + deliverySlackMs));
+    EXPECT_FALSE(panel().isResumeCheckPending());
+    EXPECT_TRUE(runMessageLoopUntil([this] { return parts->inputMeter->getDisplayLevel() > 0.0f; },
+                                    MainPanel::pollIntervalMs + deliverySlackMs));
+    EXPECT_TRUE(runMessageLoopUntil([&curveRepaints] { return curveRepaints.count() > 0; },
+                                    MainPanel::pollIntervalMs + deliverySlackMs));
+
+    // Every opening pauses again.
+    openModeMenu();
+    EXPECT_FALSE(panel().isTimerRunning());
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE(runMessageLoopUntil([this] { return panel().isTimerRunning(); },
+                                    MainPanel::resumeCheckIntervalMs + deliverySlackMs));
+}
+
+TEST_F(EditorOnScreen, ClosingTheEditorWithTheMenuOpenLeavesNoTimerOrWindow)
+{
+    openModeMenu();
+    ASSERT_TRUE(panel().isResumeCheckPending());
+    EXPECT_GT(juce::Desktop::getInstance().getNumComponents(), windowsBefore + 1); // editor and menu
+
+    parts.reset();
+    fixture.reset();
+
+    // Past two check intervals: a check left behind would have run on the freed panel.
+    runMessageLoop(2 * MainPanel::resumeCheckIntervalMs + deliverySlackMs);
+    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), windowsBefore);
+    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
+}
+} // namespace
