@@ -26,6 +26,7 @@ packages="
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
+    libhwy-dev
     xvfb
     xauth
     twm

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/dsp/SimdMath.h"
+
+// Highway compiles this file once per instruction set it supports and picks the best one the
+// CPU has on the first call.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "engine/dsp/SimdMath.cpp"
+#include <hwy/foreach_target.h> // must come before highway.h
+
+#include <hwy/contrib/math/math-inl.h>
+#include <hwy/highway.h>
+
+#include <cstring>
+
+HWY_BEFORE_NAMESPACE();
+namespace ovk::dsp::simd::HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Runs the vector function over whole vectors, then over the tail through a zero-padded
+// copy, so no lane ever reads or writes past count.
+template <typename Function>
+HWY_INLINE void applyInPlace(float* HWY_RESTRICT values, int count, Function&& function)
+{
+    const hn::ScalableTag<float> d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    int i = 0;
+
+    for (; i + lanes <= count; i += lanes)
+        hn::StoreU(function(d, hn::LoadU(d, values + i)), d, values + i);
+
+    if (i < count)
+    {
+        HWY_ALIGN float tail[hn::MaxLanes(d)] = {};
+        const auto rest = static_cast<size_t>(count - i);
+        std::memcpy(tail, values + i, rest * sizeof(float));
+        hn::Store(function(d, hn::Load(d, tail)), d, tail);
+        std::memcpy(values + i, tail, rest * sizeof(float));
+    }
+}
+
+// The library's curves give NaN or garbage for a NaN lane; the C library keeps the NaN.
+template <class D, class V>
+HWY_INLINE V keepNaN(D d, V x, V result)
+{
+    (void) d;
+    return hn::IfThenElse(hn::Eq(x, x), result, x);
+}
+
+void TanhInPlace(float* HWY_RESTRICT values, int count)
+{
+    applyInPlace(values, count, [](auto d, auto x) HWY_ATTR { return keepNaN(d, x, hn::Tanh(d, x)); });
+}
+
+void AtanInPlace(float* HWY_RESTRICT values, int count)
+{
+    applyInPlace(values, count, [](auto d, auto x) HWY_ATTR { return keepNaN(d, x, hn::Atan(d, x)); });
+}
+
+const char* TargetName()
+{
+    return hwy::TargetName(HWY_TARGET);
+}
+} // namespace ovk::dsp::simd::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace ovk::dsp::simd
+{
+HWY_EXPORT(TanhInPlace);
+HWY_EXPORT(AtanInPlace);
+HWY_EXPORT(TargetName);
+
+void tanhInPlace(float* values, int count) noexcept
+{
+    if (count > 0)
+        HWY_DYNAMIC_DISPATCH(TanhInPlace)(values, count);
+}
+
+void atanInPlace(float* values, int count) noexcept
+{
+    if (count > 0)
+        HWY_DYNAMIC_DISPATCH(AtanInPlace)(values, count);
+}
+
+const char* targetName() noexcept
+{
+    return HWY_DYNAMIC_DISPATCH(TargetName)();
+}
+} // namespace ovk::dsp::simd
+#endif
