@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/dsp/ClubHeatMode.h"
 
+#include "engine/dsp/SimdMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,6 +39,74 @@ void ClubHeatMode::setParameters(const ModeParameters& newParams)
     updateShapeConstants();
 }
 
+void ClubHeatMode::processChannel(float* samples, int numSamples, int channel) noexcept
+{
+    auto* s = stateForChannel(channels, channel);
+    if (s == nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = transfer(samples[i]);
+        return;
+    }
+
+    const auto& k = shapeConstants;
+    constexpr int n0 = blockPieceSize;
+    float tilted[n0], shaped[n0];
+    // biasedTanh's two tanh arguments, one after the other.
+    float curves[2 * n0];
+
+    for (int start = 0; start < numSamples; start += n0)
+    {
+        float* x = samples + start;
+        const int n = std::min(n0, numSamples - start);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float in = finiteOrZero(x[i]);
+            const float low = onePoleStep(s->lowBand, in, lowCoefficient);
+            float e = low * k.lowGain + (in - low);
+            const float p = onePoleStep(s->presenceLowpass, e, toneFilterCoefficient);
+            e = e + (e - p) * k.tilt;
+            tilted[i] = e;
+            shaped[i] = envelopeStep(s->envelope, e, 0.12f, 0.996f);
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto arguments =
+                biasedTanhArgumentsLimited(tilted[i], clipDrive(curveDrive(shaped[i])), k.bias, k.asymmetry);
+            curves[i] = arguments.shaped;
+            curves[n0 + i] = arguments.offset;
+        }
+        simd::tanhInPlace(curves, n);
+        // Without a bias the offset arguments are all zero, which tanh keeps as they are.
+        if (k.bias != 0.0f)
+            simd::tanhInPlace(curves + n0, n);
+
+        for (int i = 0; i < n; ++i)
+            shaped[i] = blend(curves[i] - curves[n0 + i], tilted[i]);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float m2 = shaped[i];
+            const float y = m2 - s->dcPreviousInput + 0.995f * s->dcPreviousOutput;
+            s->dcPreviousInput = m2;
+            s->dcPreviousOutput = y;
+            shaped[i] = y;
+        }
+
+        for (int i = 0; i < n; ++i)
+            shaped[i] = softKneeClipLimited(shaped[i], 1.0f, k.knee);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = shaped[i];
+            const float o = onePoleStep(s->outputLowpass, v, toneFilterCoefficient);
+            x[i] = v - (v - o) * k.smoothing;
+        }
+    }
+}
+
 const char* ClubHeatMode::getName() const
 {
     return "Club Heat";
@@ -57,14 +127,15 @@ void ClubHeatMode::updateShapeConstants() noexcept
     k.curvature = 0.08f * t;
     k.driveGain = 1.0f + 11.5f * clampValue(drive, 0.0f, 1.0f);
     k.dynamics = params.dynamics;
-    k.bias = (0.08f + 0.22f * c) * clampValue(params.bias, -1.0f, 1.0f);
-    k.asymmetry = clampValue(0.2f * std::abs(params.bias) + 0.85f * c, 0.0f, 1.0f);
+    // Both limited as biasedTanh limits them (which leaves their values as they are).
+    k.bias = limitedUnit((0.08f + 0.22f * c) * clampValue(params.bias, -1.0f, 1.0f));
+    k.asymmetry = limitedUnit(clampValue(0.2f * std::abs(params.bias) + 0.85f * c, 0.0f, 1.0f));
     k.rationalGain = 1.0f + 1.5f * c;
-    k.rationalAmount = 0.25f + 0.65f * c;
+    k.rationalAmount = limitedAmount(0.25f + 0.65f * c);
     k.cubicGain = 1.0f + 0.75f * c;
     k.cubicWeight = c * 0.3f;
     k.rationalWeight = drive * (0.08f + 0.12f * c);
-    k.knee = 0.12f + 0.1f * c;
+    k.knee = clipCeiling(0.12f + 0.1f * c);
     k.smoothing = t < 0.0f ? 0.35f * std::abs(t) : 0.08f + 0.08f * c;
 }
 } // namespace ovk::dsp

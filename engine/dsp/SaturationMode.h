@@ -58,9 +58,14 @@ protected:
     ModeParameters params;
 };
 
-// Does what SaturationMode::process does, but calls the concrete mode's processSample
-// directly, so the compiler can inline it into the loop. The engine uses it when it
-// dispatches on the mode index; the samples come out identical to process.
+// The modes' block paths work through a channel in pieces of this many samples: first the
+// filters and envelopes in sample order, then the curves of the whole piece at once
+// (vectorised), then the filters after the curves. The pieces live on the stack.
+inline constexpr int blockPieceSize = 64;
+
+// Does what SaturationMode::process does, through the concrete mode's block path
+// (processChannel): the same samples up to the few ulps by which the vectorised tanh and
+// atan differ from the C library's. The engine uses it when it dispatches on the mode index.
 template <typename Mode>
 void processBlockWith(Mode& mode, juce::AudioBuffer<float>& buffer)
 {
@@ -71,11 +76,6 @@ void processBlockWith(Mode& mode, juce::AudioBuffer<float>& buffer)
     const int numSamples = buffer.getNumSamples();
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        float* samples = buffer.getWritePointer(c);
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = mode.Mode::processSample(samples[i], c);
-    }
+        mode.processChannel(buffer.getWritePointer(c), numSamples, c);
 }
 } // namespace ovk::dsp

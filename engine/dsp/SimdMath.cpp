@@ -18,23 +18,29 @@ namespace ovk::dsp::simd::HWY_NAMESPACE
 namespace hn = hwy::HWY_NAMESPACE;
 
 // Runs the vector function over whole vectors, then over the tail through a zero-padded
-// copy, so no lane ever reads or writes past count.
+// copy, so no lane ever reads or writes past count. The curves are evaluated in double
+// precision and rounded once to float: correctly rounded but for the rarest arguments, and
+// so as close to the C library's float curves as any float result can be.
 template <typename Function>
 HWY_INLINE void applyInPlace(float* HWY_RESTRICT values, int count, Function&& function)
 {
-    const hn::ScalableTag<float> d;
-    const int lanes = static_cast<int>(hn::Lanes(d));
+    const hn::ScalableTag<double> dd;
+    const hn::Rebind<float, decltype(dd)> df;
+    const int lanes = static_cast<int>(hn::Lanes(dd));
+    const auto apply = [&](const float* in, float* out) HWY_ATTR {
+        hn::StoreU(hn::DemoteTo(df, function(dd, hn::PromoteTo(dd, hn::LoadU(df, in)))), df, out);
+    };
     int i = 0;
 
     for (; i + lanes <= count; i += lanes)
-        hn::StoreU(function(d, hn::LoadU(d, values + i)), d, values + i);
+        apply(values + i, values + i);
 
     if (i < count)
     {
-        HWY_ALIGN float tail[hn::MaxLanes(d)] = {};
+        float tail[hn::MaxLanes(dd)] = {};
         const auto rest = static_cast<size_t>(count - i);
         std::memcpy(tail, values + i, rest * sizeof(float));
-        hn::Store(function(d, hn::Load(d, tail)), d, tail);
+        apply(tail, tail);
         std::memcpy(values + i, tail, rest * sizeof(float));
     }
 }
