@@ -55,70 +55,114 @@ void BassForgeMode::processChannel(float* samples, int numSamples, int channel) 
             samples[i] = transfer(samples[i]);
         return;
     }
+    processOneLane(samples, s, numSamples);
+}
 
+void BassForgeMode::processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
+{
+    auto* a = stateForChannel(channels, firstChannel);
+    auto* b = stateForChannel(channels, firstChannel + 1);
+    if (a == nullptr || a == b)
+    {
+        processChannel(first, numSamples, firstChannel);
+        processChannel(second, numSamples, firstChannel + 1);
+        return;
+    }
+    float* samples[] = { first, second };
+    ChannelState* states[] = { a, b };
+    processTwoLanes(samples, states, numSamples);
+}
+
+void BassForgeMode::processOneLane(float* samples, ChannelState* state, int numSamples) noexcept
+{
+    processLanes<1>(&samples, &state, numSamples);
+}
+
+void BassForgeMode::processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
+{
+    processLanes<2>(samples, states, numSamples);
+}
+
+template <int lanes>
+OVK_ALWAYS_INLINE void BassForgeMode::processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
+{
     const auto& k = shapeConstants;
     constexpr int n0 = blockPieceSize;
-    float mids[n0], bodies[n0], subs[n0], drives[n0], subEnvelopes[n0];
+    constexpr auto laneCount = static_cast<std::size_t>(lanes);
+    float mids[laneCount][n0], bodies[laneCount][n0], subs[laneCount][n0], drives[laneCount][n0], subEnvelopes[laneCount][n0];
     // tanh arguments: tanhClip's, then biasedTanh's two; atan arguments: the shape's, then
     // the offset j's.
-    float tanhCurves[3 * n0], atanCurves[2 * n0];
+    float tanhCurves[laneCount][3 * n0], atanCurves[laneCount][2 * n0];
     const bool biased = k.bias != 0.0f;
 
     for (int start = 0; start < numSamples; start += n0)
     {
-        float* x = samples + start;
         const int n = std::min(n0, numSamples - start);
 
+        // The channels' filter chains side by side, so that they overlap in the CPU.
         for (int i = 0; i < n; ++i)
+            for (int l = 0; l < lanes; ++l)
+            {
+                auto* s = states[l];
+                const float in = finiteOrZero(samples[l][start + i]);
+                const float sub = onePoleStep(s->subBand, in, crossoverCoefficient);
+                const float bl = onePoleStep(s->bodyLowpass, in, bodyCoefficient);
+                const float bb = onePoleStep(s->bodyBand, bl - sub, bodyBandCoefficient);
+                const float lm = onePoleStep(s->lowMidLowpass, in - sub, lowMidCoefficient);
+                const float body = (bl - sub) + k.bodyBandWeight * bb;
+                const float mid = (in - sub) + k.bodyWeight * body + k.lowMidWeight * lm;
+                mids[l][i] = mid;
+                bodies[l][i] = body;
+                subs[l][i] = sub;
+                drives[l][i] = envelopeStep(s->envelope, mid, 0.16f, 0.9965f);
+                subEnvelopes[l][i] = envelopeStep(s->subEnvelope, sub, 0.08f, 0.9992f);
+            }
+
+        for (int l = 0; l < lanes; ++l)
         {
-            const float in = finiteOrZero(x[i]);
-            const float sub = onePoleStep(s->subBand, in, crossoverCoefficient);
-            const float bl = onePoleStep(s->bodyLowpass, in, bodyCoefficient);
-            const float bb = onePoleStep(s->bodyBand, bl - sub, bodyBandCoefficient);
-            const float lm = onePoleStep(s->lowMidLowpass, in - sub, lowMidCoefficient);
-            const float body = (bl - sub) + k.bodyBandWeight * bb;
-            mids[i] = (in - sub) + k.bodyWeight * body + k.lowMidWeight * lm;
-            bodies[i] = body;
-            subs[i] = sub;
-            drives[i] = envelopeStep(s->envelope, mids[i], 0.16f, 0.9965f);
-            subEnvelopes[i] = envelopeStep(s->subEnvelope, sub, 0.08f, 0.9992f);
+            float* tanhs = tanhCurves[l];
+            float* atans = atanCurves[l];
+            for (int i = 0; i < n; ++i)
+            {
+                const float drive = curveDrive(drives[l][i]);
+                const float u = mids[l][i] + k.bias;
+                const auto biasedArguments =
+                    biasedTanhArgumentsLimited(u, clipDrive(k.biasedDriveScale * drive), k.biasedBias, k.asymmetry);
+                atans[i] = clipArgumentLimited(u, clipDrive(drive), 1.0f);
+                // clipArgument(bias, drive, 1): the bias is always finite.
+                atans[n0 + i] = k.bias * clipDrive(drive);
+                tanhs[i] = clipArgumentLimited(u, k.tanhDrive, 1.0f);
+                tanhs[n0 + i] = biasedArguments.shaped;
+                tanhs[2 * n0 + i] = biasedArguments.offset;
+            }
+            simd::atanInPlace(atans, n);
+            simd::tanhInPlace(tanhs, n);
+            simd::tanhInPlace(tanhs + n0, n);
+            // Without a bias the offset arguments are all zero, which tanh and atan keep as
+            // they are.
+            if (biased)
+            {
+                simd::atanInPlace(atans + n0, n);
+                simd::tanhInPlace(tanhs + 2 * n0, n);
+            }
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float w4 = blendCurves(mids[l][i] + k.bias, atans[i], tanhs[i], tanhs[n0 + i], tanhs[2 * n0 + i]);
+                mids[l][i] = w4 - atanClipScaleLimited(atans[n0 + i], 1.0f);
+            }
         }
 
         for (int i = 0; i < n; ++i)
-        {
-            const float drive = curveDrive(drives[i]);
-            const float u = mids[i] + k.bias;
-            const auto biasedArguments =
-                biasedTanhArgumentsLimited(u, clipDrive(k.biasedDriveScale * drive), k.biasedBias, k.asymmetry);
-            atanCurves[i] = clipArgumentLimited(u, clipDrive(drive), 1.0f);
-            // clipArgument(bias, drive, 1): the bias is always finite.
-            atanCurves[n0 + i] = k.bias * clipDrive(drive);
-            tanhCurves[i] = clipArgumentLimited(u, k.tanhDrive, 1.0f);
-            tanhCurves[n0 + i] = biasedArguments.shaped;
-            tanhCurves[2 * n0 + i] = biasedArguments.offset;
-        }
-        simd::atanInPlace(atanCurves, n);
-        simd::tanhInPlace(tanhCurves, n);
-        simd::tanhInPlace(tanhCurves + n0, n);
-        // Without a bias the offset arguments are all zero, which tanh and atan keep as they are.
-        if (biased)
-        {
-            simd::atanInPlace(atanCurves + n0, n);
-            simd::tanhInPlace(tanhCurves + 2 * n0, n);
-        }
+            for (int l = 0; l < lanes; ++l)
+                mids[l][i] = onePoleStep(states[l]->wetLowpass, mids[l][i], toneFilterCoefficient);
 
-        for (int i = 0; i < n; ++i)
+        for (int l = 0; l < lanes; ++l)
         {
-            const float w4 = blendCurves(mids[i] + k.bias, atanCurves[i], tanhCurves[i], tanhCurves[n0 + i],
-                                         tanhCurves[2 * n0 + i]);
-            mids[i] = w4 - atanClipScaleLimited(atanCurves[n0 + i], 1.0f);
+            float* x = samples[l] + start;
+            for (int i = 0; i < n; ++i)
+                x[i] = output(bodies[l][i], subs[l][i], mids[l][i], subEnvelopes[l][i]);
         }
-
-        for (int i = 0; i < n; ++i)
-            mids[i] = onePoleStep(s->wetLowpass, mids[i], toneFilterCoefficient);
-
-        for (int i = 0; i < n; ++i)
-            x[i] = output(bodies[i], subs[i], mids[i], subEnvelopes[i]);
     }
 }
 

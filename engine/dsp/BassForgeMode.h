@@ -41,6 +41,9 @@ public:
     // processSample over a channel's samples in place, with the curves vectorised.
     void processChannel(float* samples, int numSamples, int channel) noexcept;
 
+    // processChannel of two neighbouring channels, their filters run side by side.
+    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept;
+
     float getCrossoverCoefficient() const noexcept { return crossoverCoefficient; }
     float getBodyCoefficient() const noexcept { return bodyCoefficient; }
     float getBodyBandCoefficient() const noexcept { return bodyBandCoefficient; }
@@ -54,6 +57,11 @@ private:
     float curveDrive(float envelope) const noexcept;
     float output(float body, float sub, float wet, float subEnvelope) const noexcept;
     void updateShapeConstants() noexcept;
+
+    template <int lanes>
+    OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
+    OVK_WIDEST_CPU void processOneLane(float* samples, ChannelState* state, int numSamples) noexcept;
+    OVK_WIDEST_CPU void processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
 
     std::vector<ChannelState> channels;
     float crossoverCoefficient = 0.01f;

@@ -48,61 +48,107 @@ void ClubHeatMode::processChannel(float* samples, int numSamples, int channel) n
             samples[i] = transfer(samples[i]);
         return;
     }
+    processOneLane(samples, s, numSamples);
+}
 
+void ClubHeatMode::processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
+{
+    auto* a = stateForChannel(channels, firstChannel);
+    auto* b = stateForChannel(channels, firstChannel + 1);
+    if (a == nullptr || a == b)
+    {
+        processChannel(first, numSamples, firstChannel);
+        processChannel(second, numSamples, firstChannel + 1);
+        return;
+    }
+    float* samples[] = { first, second };
+    ChannelState* states[] = { a, b };
+    processTwoLanes(samples, states, numSamples);
+}
+
+void ClubHeatMode::processOneLane(float* samples, ChannelState* state, int numSamples) noexcept
+{
+    processLanes<1>(&samples, &state, numSamples);
+}
+
+void ClubHeatMode::processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
+{
+    processLanes<2>(samples, states, numSamples);
+}
+
+template <int lanes>
+OVK_ALWAYS_INLINE void ClubHeatMode::processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
+{
     const auto& k = shapeConstants;
     constexpr int n0 = blockPieceSize;
-    float tilted[n0], shaped[n0];
+    constexpr auto laneCount = static_cast<std::size_t>(lanes);
+    float tilted[laneCount][n0], shaped[laneCount][n0];
     // biasedTanh's two tanh arguments, one after the other.
-    float curves[2 * n0];
+    float curves[laneCount][2 * n0];
 
     for (int start = 0; start < numSamples; start += n0)
     {
-        float* x = samples + start;
         const int n = std::min(n0, numSamples - start);
 
+        // The channels' filter chains side by side, so that they overlap in the CPU.
         for (int i = 0; i < n; ++i)
+            for (int l = 0; l < lanes; ++l)
+            {
+                auto* s = states[l];
+                const float in = finiteOrZero(samples[l][start + i]);
+                const float low = onePoleStep(s->lowBand, in, lowCoefficient);
+                float e = low * k.lowGain + (in - low);
+                const float p = onePoleStep(s->presenceLowpass, e, toneFilterCoefficient);
+                e = e + (e - p) * k.tilt;
+                tilted[l][i] = e;
+                shaped[l][i] = envelopeStep(s->envelope, e, 0.12f, 0.996f);
+            }
+
+        for (int l = 0; l < lanes; ++l)
         {
-            const float in = finiteOrZero(x[i]);
-            const float low = onePoleStep(s->lowBand, in, lowCoefficient);
-            float e = low * k.lowGain + (in - low);
-            const float p = onePoleStep(s->presenceLowpass, e, toneFilterCoefficient);
-            e = e + (e - p) * k.tilt;
-            tilted[i] = e;
-            shaped[i] = envelopeStep(s->envelope, e, 0.12f, 0.996f);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto arguments =
+                    biasedTanhArgumentsLimited(tilted[l][i], clipDrive(curveDrive(shaped[l][i])), k.bias, k.asymmetry);
+                curves[l][i] = arguments.shaped;
+                curves[l][n0 + i] = arguments.offset;
+            }
+            simd::tanhInPlace(curves[l], n);
+            // Without a bias the offset arguments are all zero, which tanh keeps as they are.
+            if (k.bias != 0.0f)
+                simd::tanhInPlace(curves[l] + n0, n);
+
+            for (int i = 0; i < n; ++i)
+                shaped[l][i] = blend(curves[l][i] - curves[l][n0 + i], tilted[l][i]);
         }
 
         for (int i = 0; i < n; ++i)
+            for (int l = 0; l < lanes; ++l)
+            {
+                auto* s = states[l];
+                const float m2 = shaped[l][i];
+                const float y = m2 - s->dcPreviousInput + 0.995f * s->dcPreviousOutput;
+                s->dcPreviousInput = m2;
+                s->dcPreviousOutput = y;
+                shaped[l][i] = y;
+            }
+
+        for (int l = 0; l < lanes; ++l)
+            for (int i = 0; i < n; ++i)
+                shaped[l][i] = softKneeClipLimited(shaped[l][i], 1.0f, k.knee);
+
+        for (int i = 0; i < n; ++i)
+            for (int l = 0; l < lanes; ++l)
+                tilted[l][i] = onePoleStep(states[l]->outputLowpass, shaped[l][i], toneFilterCoefficient);
+
+        for (int l = 0; l < lanes; ++l)
         {
-            const auto arguments =
-                biasedTanhArgumentsLimited(tilted[i], clipDrive(curveDrive(shaped[i])), k.bias, k.asymmetry);
-            curves[i] = arguments.shaped;
-            curves[n0 + i] = arguments.offset;
-        }
-        simd::tanhInPlace(curves, n);
-        // Without a bias the offset arguments are all zero, which tanh keeps as they are.
-        if (k.bias != 0.0f)
-            simd::tanhInPlace(curves + n0, n);
-
-        for (int i = 0; i < n; ++i)
-            shaped[i] = blend(curves[i] - curves[n0 + i], tilted[i]);
-
-        for (int i = 0; i < n; ++i)
-        {
-            const float m2 = shaped[i];
-            const float y = m2 - s->dcPreviousInput + 0.995f * s->dcPreviousOutput;
-            s->dcPreviousInput = m2;
-            s->dcPreviousOutput = y;
-            shaped[i] = y;
-        }
-
-        for (int i = 0; i < n; ++i)
-            shaped[i] = softKneeClipLimited(shaped[i], 1.0f, k.knee);
-
-        for (int i = 0; i < n; ++i)
-        {
-            const float v = shaped[i];
-            const float o = onePoleStep(s->outputLowpass, v, toneFilterCoefficient);
-            x[i] = v - (v - o) * k.smoothing;
+            float* x = samples[l] + start;
+            for (int i = 0; i < n; ++i)
+            {
+                const float v = shaped[l][i];
+                x[i] = v - (v - tilted[l][i]) * k.smoothing;
+            }
         }
     }
 }

@@ -39,6 +39,9 @@ public:
     // processSample over a channel's samples in place, with the curves vectorised.
     void processChannel(float* samples, int numSamples, int channel) noexcept;
 
+    // processChannel of two neighbouring channels, their filters run side by side.
+    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept;
+
     float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
     float getLowCoefficient() const noexcept { return lowCoefficient; }
     const std::vector<ChannelState>& getChannelStates() const noexcept { return channels; }
@@ -47,6 +50,11 @@ private:
     float blend(float h, float e) const noexcept;
     float curveDrive(float envelope) const noexcept;
     void updateShapeConstants() noexcept;
+
+    template <int lanes>
+    OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
+    OVK_WIDEST_CPU void processOneLane(float* samples, ChannelState* state, int numSamples) noexcept;
+    OVK_WIDEST_CPU void processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
 
     std::vector<ChannelState> channels;
     float toneFilterCoefficient = 0.1f;

@@ -47,60 +47,100 @@ void OrvaneLiftMode::processChannel(float* samples, int numSamples, int channel)
             samples[i] = transfer(samples[i]);
         return;
     }
+    processOneLane(samples, s, numSamples);
+}
 
+void OrvaneLiftMode::processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
+{
+    auto* a = stateForChannel(channels, firstChannel);
+    auto* b = stateForChannel(channels, firstChannel + 1);
+    if (a == nullptr || a == b)
+    {
+        processChannel(first, numSamples, firstChannel);
+        processChannel(second, numSamples, firstChannel + 1);
+        return;
+    }
+    float* samples[] = { first, second };
+    ChannelState* states[] = { a, b };
+    processTwoLanes(samples, states, numSamples);
+}
+
+void OrvaneLiftMode::processOneLane(float* samples, ChannelState* state, int numSamples) noexcept
+{
+    processLanes<1>(&samples, &state, numSamples);
+}
+
+void OrvaneLiftMode::processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
+{
+    processLanes<2>(samples, states, numSamples);
+}
+
+template <int lanes>
+OVK_ALWAYS_INLINE void OrvaneLiftMode::processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
+{
     const auto& k = shapeConstants;
     constexpr int n0 = blockPieceSize;
-    float lifted[n0], lowBand[n0], drive[n0];
+    constexpr auto laneCount = static_cast<std::size_t>(lanes);
+    float lifted[laneCount][n0], lowBand[laneCount][n0], drive[laneCount][n0];
     // tanh and atan arguments: at the biased input, then at the bias alone.
-    float tanhCurves[2 * n0], atanCurves[2 * n0];
+    float tanhCurves[laneCount][2 * n0], atanCurves[laneCount][2 * n0];
     const bool biased = k.bias != 0.0f;
 
     for (int start = 0; start < numSamples; start += n0)
     {
-        float* x = samples + start;
         const int n = std::min(n0, numSamples - start);
 
+        // The channels' filter chains side by side, so that they overlap in the CPU.
         for (int i = 0; i < n; ++i)
-        {
-            const float in = finiteOrZero(x[i]);
-            const float low = onePoleStep(s->lowBand, in, lowCoefficient);
-            const float u = low * k.lowGain + (in - low);
-            const float p = onePoleStep(s->presenceLowpass, u, toneFilterCoefficient);
-            lifted[i] = u + k.presenceLift * (u - p);
-            lowBand[i] = low;
-            drive[i] = envelopeStep(s->envelope, lifted[i], 0.18f, 0.9975f);
-        }
+            for (int l = 0; l < lanes; ++l)
+            {
+                auto* s = states[l];
+                const float in = finiteOrZero(samples[l][start + i]);
+                const float low = onePoleStep(s->lowBand, in, lowCoefficient);
+                const float u = low * k.lowGain + (in - low);
+                const float p = onePoleStep(s->presenceLowpass, u, toneFilterCoefficient);
+                lifted[l][i] = u + k.presenceLift * (u - p);
+                lowBand[l][i] = low;
+                drive[l][i] = envelopeStep(s->envelope, lifted[l][i], 0.18f, 0.9975f);
+            }
 
-        for (int i = 0; i < n; ++i)
+        for (int l = 0; l < lanes; ++l)
         {
-            drive[i] = curveDrive(drive[i], lowBand[i]);
-            tanhCurves[i] = clipArgumentLimited(finiteOrZero(lifted[i]) + k.bias, clipDrive(drive[i]), 1.0f);
-            tanhCurves[n0 + i] = biasArgument(drive[i]);
-        }
-        std::copy(tanhCurves, tanhCurves + n, atanCurves);
-        simd::tanhInPlace(tanhCurves, n);
-        simd::atanInPlace(atanCurves, n);
-        if (biased)
-        {
-            std::copy(tanhCurves + n0, tanhCurves + n0 + n, atanCurves + n0);
-            simd::tanhInPlace(tanhCurves + n0, n);
-            simd::atanInPlace(atanCurves + n0, n);
-        }
-        else
-        {
+            float* tanhs = tanhCurves[l];
+            float* atans = atanCurves[l];
+            for (int i = 0; i < n; ++i)
+            {
+                const float d = curveDrive(drive[l][i], lowBand[l][i]);
+                tanhs[i] = clipArgumentLimited(finiteOrZero(lifted[l][i]) + k.bias, clipDrive(d), 1.0f);
+                tanhs[n0 + i] = biasArgument(d);
+            }
+            std::copy(tanhs, tanhs + n, atans);
+            simd::tanhInPlace(tanhs, n);
+            simd::atanInPlace(atans, n);
+            std::copy(tanhs + n0, tanhs + n0 + n, atans + n0);
             // The arguments at a zero bias are all zero, which tanh and atan keep as they are.
-            std::copy(tanhCurves + n0, tanhCurves + n0 + n, atanCurves + n0);
+            if (biased)
+            {
+                simd::tanhInPlace(tanhs + n0, n);
+                simd::atanInPlace(atans + n0, n);
+            }
+
+            for (int i = 0; i < n; ++i)
+                lifted[l][i] = shapeFromCurves(finiteOrZero(lifted[l][i]), tanhs[i], atans[i], tanhs[n0 + i], atans[n0 + i]);
         }
 
         for (int i = 0; i < n; ++i)
-            lifted[i] = shapeFromCurves(finiteOrZero(lifted[i]), tanhCurves[i], atanCurves[i], tanhCurves[n0 + i],
-                                        atanCurves[n0 + i]);
+            for (int l = 0; l < lanes; ++l)
+                drive[l][i] = onePoleStep(states[l]->outputLowpass, lifted[l][i], toneFilterCoefficient);
 
-        for (int i = 0; i < n; ++i)
+        for (int l = 0; l < lanes; ++l)
         {
-            const float h = lifted[i];
-            const float q = onePoleStep(s->outputLowpass, h, toneFilterCoefficient);
-            x[i] = hardClipLimited(h - k.deharsh * (h - q), 1.15f);
+            float* x = samples[l] + start;
+            for (int i = 0; i < n; ++i)
+            {
+                const float h = lifted[l][i];
+                x[i] = hardClipLimited(h - k.deharsh * (h - drive[l][i]), 1.15f);
+            }
         }
     }
 }

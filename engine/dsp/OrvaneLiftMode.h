@@ -36,6 +36,9 @@ public:
     // processSample over a channel's samples in place, with the curves vectorised.
     void processChannel(float* samples, int numSamples, int channel) noexcept;
 
+    // processChannel of two neighbouring channels, their filters run side by side.
+    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept;
+
     float getLowCoefficient() const noexcept { return lowCoefficient; }
     float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
     const std::vector<ChannelState>& getChannelStates() const noexcept { return channels; }
@@ -48,6 +51,11 @@ private:
     float blendCurves(float tanhCurve, float atanCurve) const noexcept;
     float shapeFromCurves(float x, float tanhAtInput, float atanAtInput, float tanhAtBias, float atanAtBias) const noexcept;
     void updateShapeConstants() noexcept;
+
+    template <int lanes>
+    OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
+    OVK_WIDEST_CPU void processOneLane(float* samples, ChannelState* state, int numSamples) noexcept;
+    OVK_WIDEST_CPU void processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
 
     std::vector<ChannelState> channels;
     float lowCoefficient = 1.0f;

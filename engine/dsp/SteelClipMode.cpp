@@ -21,6 +21,11 @@ void SteelClipMode::setParameters(const ModeParameters& newParams)
 
 void SteelClipMode::processChannel(float* samples, int numSamples, int) noexcept
 {
+    processSamples(samples, numSamples);
+}
+
+void SteelClipMode::processSamples(float* samples, int numSamples) noexcept
+{
     const auto& k = shapeConstants;
     float driven[blockPieceSize];
     float arctan[blockPieceSize];

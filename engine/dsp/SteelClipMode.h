@@ -23,6 +23,12 @@ public:
     // processSample over a channel's samples in place, with the arctangent vectorised.
     void processChannel(float* samples, int numSamples, int channel) noexcept;
 
+    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
+    {
+        processChannel(first, numSamples, firstChannel);
+        processChannel(second, numSamples, firstChannel + 1);
+    }
+
 private:
     float ceilingLevel() const noexcept;
     float driveGain() const noexcept;
@@ -30,6 +36,7 @@ private:
     float shape(float x) const noexcept;
     float shapeFromCurve(float driven, float arctan) const noexcept;
     void updateShapeConstants() noexcept;
+    OVK_WIDEST_CPU void processSamples(float* samples, int numSamples) noexcept;
 
     // What shape needs from params, worked out whenever params change rather than per
     // sample; each value is computed exactly as shape would compute it, the primitives'

@@ -59,62 +59,105 @@ void TapeAlloyMode::processChannel(float* samples, int numSamples, int channel) 
             samples[i] = transfer(samples[i]);
         return;
     }
+    processOneLane(samples, s, numSamples);
+}
 
+void TapeAlloyMode::processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
+{
+    auto* a = stateForChannel(channels, firstChannel);
+    auto* b = stateForChannel(channels, firstChannel + 1);
+    if (a == nullptr || a == b)
+    {
+        processChannel(first, numSamples, firstChannel);
+        processChannel(second, numSamples, firstChannel + 1);
+        return;
+    }
+    float* samples[] = { first, second };
+    ChannelState* states[] = { a, b };
+    processTwoLanes(samples, states, numSamples);
+}
+
+void TapeAlloyMode::processOneLane(float* samples, ChannelState* state, int numSamples) noexcept
+{
+    processLanes<1>(&samples, &state, numSamples);
+}
+
+void TapeAlloyMode::processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
+{
+    processLanes<2>(samples, states, numSamples);
+}
+
+template <int lanes>
+OVK_ALWAYS_INLINE void TapeAlloyMode::processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
+{
     const auto& k = shapeConstants;
     constexpr int n0 = blockPieceSize;
-    float inputs[n0], envelopes[n0], memories[n0], preShaped[n0], bodies[n0];
+    constexpr auto laneCount = static_cast<std::size_t>(lanes);
+    float inputs[laneCount][n0], envelopes[laneCount][n0], memories[laneCount][n0], preShaped[laneCount][n0], bodies[laneCount][n0];
     // tanh arguments: the compressed tanh's, then biasedTanh's two; then the atan arguments.
-    float tanhCurves[3 * n0], atanCurves[n0];
+    float tanhCurves[laneCount][3 * n0], atanCurves[laneCount][n0];
 
     for (int start = 0; start < numSamples; start += n0)
     {
-        float* x = samples + start;
         const int n = std::min(n0, numSamples - start);
 
+        // The channels' filter chains side by side, so that they overlap in the CPU.
         for (int i = 0; i < n; ++i)
+            for (int l = 0; l < lanes; ++l)
+            {
+                auto* s = states[l];
+                const float in = finiteOrZero(samples[l][start + i]);
+                const float low = onePoleStep(s->lowBand, in, lowCoefficient);
+                const float f = (in - low) + low * k.lowGain;
+                const float bl = onePoleStep(s->bodyLowpass, f, bodyCoefficient);
+                const float body = bl - low;
+                const float p = onePoleStep(s->presenceLowpass, f, toneFilterCoefficient);
+                const float f2 = f + (f - p) * k.presence + k.bodyShare * body;
+
+                s->memory = (1.0f - memoryCoefficient) * f2 + memoryCoefficient * s->memory;
+                const float mem = s->memory;
+
+                const float y = (mem - f2) * k.memoryDepth + (mem * k.memoryDrive + f2) + k.bias;
+                inputs[l][i] = y;
+                envelopes[l][i] = envelopeStep(s->envelope, y, 0.1f, 0.998f);
+                memories[l][i] = mem;
+                preShaped[l][i] = f2;
+                bodies[l][i] = body;
+            }
+
+        for (int l = 0; l < lanes; ++l)
         {
-            const float in = finiteOrZero(x[i]);
-            const float low = onePoleStep(s->lowBand, in, lowCoefficient);
-            const float f = (in - low) + low * k.lowGain;
-            const float bl = onePoleStep(s->bodyLowpass, f, bodyCoefficient);
-            const float body = bl - low;
-            const float p = onePoleStep(s->presenceLowpass, f, toneFilterCoefficient);
-            const float f2 = f + (f - p) * k.presence + k.bodyShare * body;
+            float* tanhs = tanhCurves[l];
+            float* atans = atanCurves[l];
+            for (int i = 0; i < n; ++i)
+            {
+                const float y = inputs[l][i];
+                const auto biased =
+                    biasedTanhArgumentsLimited(y, k.biasedDrive, limitedUnit(memoryBias(memories[l][i])), k.asymmetry);
+                tanhs[i] = clipArgumentLimited(compressedInput(y, envelopes[l][i]), k.tanhDrive, 1.0f);
+                tanhs[n0 + i] = biased.shaped;
+                tanhs[2 * n0 + i] = biased.offset;
+                atans[i] = clipArgumentLimited(y, k.atanDrive, 1.0f);
+            }
+            simd::tanhInPlace(tanhs, n);
+            simd::tanhInPlace(tanhs + n0, n);
+            simd::tanhInPlace(tanhs + 2 * n0, n);
+            simd::atanInPlace(atans, n);
 
-            s->memory = (1.0f - memoryCoefficient) * f2 + memoryCoefficient * s->memory;
-            const float mem = s->memory;
-
-            const float y = (mem - f2) * k.memoryDepth + (mem * k.memoryDrive + f2) + k.bias;
-            inputs[i] = y;
-            envelopes[i] = envelopeStep(s->envelope, y, 0.1f, 0.998f);
-            memories[i] = mem;
-            preShaped[i] = f2;
-            bodies[i] = body;
+            for (int i = 0; i < n; ++i)
+                inputs[l][i] = blendCurves(inputs[l][i], tanhs[i], atans[i], tanhs[n0 + i], tanhs[2 * n0 + i]);
         }
 
         for (int i = 0; i < n; ++i)
+            for (int l = 0; l < lanes; ++l)
+                envelopes[l][i] = onePoleStep(states[l]->outputLowpass, inputs[l][i], toneFilterCoefficient);
+
+        for (int l = 0; l < lanes; ++l)
         {
-            const float y = inputs[i];
-            const auto biased =
-                biasedTanhArgumentsLimited(y, k.biasedDrive, limitedUnit(memoryBias(memories[i])), k.asymmetry);
-            tanhCurves[i] = clipArgumentLimited(compressedInput(y, envelopes[i]), k.tanhDrive, 1.0f);
-            tanhCurves[n0 + i] = biased.shaped;
-            tanhCurves[2 * n0 + i] = biased.offset;
-            atanCurves[i] = clipArgumentLimited(y, k.atanDrive, 1.0f);
+            float* x = samples[l] + start;
+            for (int i = 0; i < n; ++i)
+                x[i] = output(inputs[l][i], envelopes[l][i], preShaped[l][i], bodies[l][i]);
         }
-        simd::tanhInPlace(tanhCurves, n);
-        simd::tanhInPlace(tanhCurves + n0, n);
-        simd::tanhInPlace(tanhCurves + 2 * n0, n);
-        simd::atanInPlace(atanCurves, n);
-
-        for (int i = 0; i < n; ++i)
-            inputs[i] = blendCurves(inputs[i], tanhCurves[i], atanCurves[i], tanhCurves[n0 + i], tanhCurves[2 * n0 + i]);
-
-        for (int i = 0; i < n; ++i)
-            envelopes[i] = onePoleStep(s->outputLowpass, inputs[i], toneFilterCoefficient);
-
-        for (int i = 0; i < n; ++i)
-            x[i] = output(inputs[i], envelopes[i], preShaped[i], bodies[i]);
     }
 }
 

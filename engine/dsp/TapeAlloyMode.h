@@ -39,6 +39,9 @@ public:
     // processSample over a channel's samples in place, with the curves vectorised.
     void processChannel(float* samples, int numSamples, int channel) noexcept;
 
+    // processChannel of two neighbouring channels, their filters run side by side.
+    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept;
+
     float getLowCoefficient() const noexcept { return lowCoefficient; }
     float getBodyCoefficient() const noexcept { return bodyCoefficient; }
     float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
@@ -47,6 +50,11 @@ public:
 
 private:
     void updateShapeConstants() noexcept;
+
+    template <int lanes>
+    OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
+    OVK_WIDEST_CPU void processOneLane(float* samples, ChannelState* state, int numSamples) noexcept;
+    OVK_WIDEST_CPU void processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
     float compressedInput(float y, float envelope) const noexcept;
     float memoryBias(float memory) const noexcept;
     float blendCurves(float y, float tanhCurve, float atanCurve, float biasedShaped, float biasedOffset) const noexcept;
