@@ -102,8 +102,7 @@ using Modes = ::testing::Types<SteelClipMode, OrvaneLiftMode, ClubHeatMode, Bass
 TYPED_TEST_SUITE(AllModes, Modes);
 
 // Three identical modes run the same blocks: through the virtual process, through
-// processBlockWith and through processSample called via the interface sample by sample. The
-// block path's vectorised tanh and atan stay within 1e-6 of the C library's.
+// processBlockWith and through processSample called via the interface sample by sample.
 TYPED_TEST(AllModes, DevirtualisedBlockGivesTheSameSamples)
 {
     TypeParam viaProcess;
@@ -138,8 +137,7 @@ TYPED_TEST(AllModes, DevirtualisedBlockGivesTheSameSamples)
         for (int ch = 0; ch < 2; ++ch)
         {
             const auto bytes = sizeof(float) * 256;
-            for (int i = 0; i < 256; ++i)
-                ASSERT_NEAR(a.getSample(ch, i), b.getSample(ch, i), 1.0e-6f) << "block " << block << ", sample " << i;
+            ASSERT_EQ(std::memcmp(a.getReadPointer(ch), b.getReadPointer(ch), bytes), 0) << "block " << block;
             ASSERT_EQ(std::memcmp(a.getReadPointer(ch), c.getReadPointer(ch), bytes), 0) << "block " << block;
         }
     }

@@ -44,8 +44,7 @@ juce::AudioBuffer<float> makeConstant(int channels, int samples, float value)
     return buffer;
 }
 
-::testing::AssertionResult sameSamples(const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected,
-                                       float tolerance = 0.0f)
+::testing::AssertionResult sameSamples(const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
 {
     if (actual.getNumChannels() != expected.getNumChannels() || actual.getNumSamples() != expected.getNumSamples())
         return ::testing::AssertionFailure() << "different sizes";
@@ -54,15 +53,11 @@ juce::AudioBuffer<float> makeConstant(int channels, int samples, float value)
         {
             const float a = actual.getSample(c, i);
             const float e = expected.getSample(c, i);
-            if (! (a == e || std::abs(a - e) <= tolerance || (std::isnan(a) && std::isnan(e))))
+            if (! (a == e || (std::isnan(a) && std::isnan(e))))
                 return ::testing::AssertionFailure() << "channel " << c << " sample " << i << ": " << a << " instead of " << e;
         }
     return ::testing::AssertionSuccess();
 }
-
-// The engine's modes run vectorised tanh and atan, a few ulps away from the C library's that
-// the reference chain uses: their samples agree within this.
-constexpr float referenceTolerance = 1.0e-6f;
 
 bool allFinite(const juce::AudioBuffer<float>& buffer)
 {
@@ -147,10 +142,9 @@ void expectSameAsReference(const std::vector<Step>& steps, int preparedChannels,
         engine.process(actual, step.settings);
         reference.process(expected, step.settings);
 
-        ASSERT_TRUE(sameSamples(actual, expected, referenceTolerance)) << what << ", block " << blockNumber;
+        ASSERT_TRUE(sameSamples(actual, expected)) << what << ", block " << blockNumber;
         ASSERT_EQ(engine.getMeters().inputPeak.load(), reference.inputPeak) << what << ", block " << blockNumber;
-        ASSERT_NEAR(engine.getMeters().outputPeak.load(), reference.outputPeak, referenceTolerance)
-            << what << ", block " << blockNumber;
+        ASSERT_EQ(engine.getMeters().outputPeak.load(), reference.outputPeak) << what << ", block " << blockNumber;
         ++blockNumber;
     }
 }
