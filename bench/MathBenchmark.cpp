@@ -4,7 +4,7 @@
 // array of arguments in -6 .. 6, plus their largest error against the double-precision curve
 // over a dense sweep of -20 .. 20 ("max_ulp" in float ulps of the exact value, "max_abs"
 // absolute). The library rows run at AVX2 width; "Chosen" is what the modes call, at the
-// widest width this CPU offers.
+// widest width this CPU offers: it repeats the C library's curves, so its errors are Std's.
 
 #include "BenchSignals.h"
 #include "engine/dsp/SimdMath.h"
@@ -100,6 +100,8 @@ void runCurve(benchmark::State& state, InPlace function, double (*exact)(double)
         benchmark::ClobberMemory();
     }
 
+    if (function == chosenTanh || function == chosenAtan)
+        state.SetLabel(ovk::dsp::simd::targetName());
     state.counters["ns_per_value"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * arraySize,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

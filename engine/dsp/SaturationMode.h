@@ -68,8 +68,8 @@ protected:
     #define OVK_ALWAYS_INLINE inline
 #endif
 
-// The modes' block paths work through a channel in pieces of this many samples: first the
-// filters and envelopes in sample order, then the curves of the whole piece at once
+// The modes' block paths work through their channels in pieces of this many samples: first
+// the filters and envelopes in sample order, then the curves of the whole piece at once
 // (vectorised), then the filters after the curves. The pieces live on the stack.
 inline constexpr int blockPieceSize = 64;
 

@@ -3,10 +3,11 @@
 
 // Vectorised hyperbolic tangent and arctangent over arrays of samples, for the block paths of
 // the saturation modes. The widest instruction set the CPU offers is picked at run time, so
-// the shipped build keeps an SSE2 baseline. Results stay within a few ulps of the C library's
-// tanhf and atanf (NaN stays NaN, an infinity gives the limit).
+// the shipped build keeps an SSE2 baseline. Every result is the C library's tanhf or atanf of
+// the same value, to the bit (NaN stays NaN, an infinity gives the limit), so a mode's block
+// path gives exactly what its scalar processSample gives.
 //
-// Everything that depends on the vector library in use stays behind these two functions.
+// Everything that depends on the vector library in use stays behind these functions.
 
 namespace ovk::dsp::simd
 {
