@@ -143,10 +143,9 @@ HWY_INLINE hn::Vec<DF> tanhf(DF df, hn::Vec<DF> x)
     // From 1 on expm1f(2|x|), below it expm1f(-2|x|): one expm1f per lane.
     const auto fromOne = atLeast(ix, 0x3f800000);
     const V t = expm1f(df, hn::IfThenElse(fromOne, hn::Mul(two, ax), hn::Mul(set(-2.0f), ax)));
-    const V zLarge = hn::Sub(one, hn::Div(two, hn::Add(t, two)));
-    const V zSmall = hn::Div(hn::Neg(t), hn::Add(t, two));
-
-    V z = hn::IfThenElse(fromOne, zLarge, zSmall);
+    // 1 - 2 / (t + 2) from 1 on, -t / (t + 2) below it: one division per lane.
+    const V quotient = hn::Div(hn::IfThenElse(fromOne, two, hn::Neg(t)), hn::Add(t, two));
+    V z = hn::IfThenElse(fromOne, hn::Sub(one, quotient), quotient);
     z = hn::IfThenElse(atLeast(ix, 0x41b00000), hn::Sub(one, set(1.0e-30f)), z);
     z = hn::IfThenElse(hn::Lt(x, set(0.0f)), hn::Neg(z), z);
     z = hn::IfThenElse(mask(hn::Lt(ix, seti(0x24000000))), hn::Mul(x, hn::Add(one, x)), z);
