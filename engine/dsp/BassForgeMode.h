@@ -144,6 +144,7 @@ inline float BassForgeMode::output(float body, float sub, float wet, float subEn
     return softKneeClipLimited(k.bodyOut * g * body + k.subOut * sub + k.wetOut * g * wet, 1.05f, 0.08f);
 }
 
+// The whole input stands in for the sub band and the body; no envelopes.
 inline float BassForgeMode::transfer(float x)
 {
     const auto& k = shapeConstants;
@@ -174,6 +175,7 @@ inline float BassForgeMode::processSample(float x, int channel)
     const float drive = curveDrive(env);
     const float w4 = blend(mid + k.bias, drive);
 
+    // Only the arctangent shape's offset at zero input is removed, not that of the blend.
     const float j = atanClip(k.bias, drive, 1.0f);
     const float wet = onePoleStep(s->wetLowpass, w4 - j, toneFilterCoefficient);
     return output(body, sub, wet, subEnv);

@@ -143,15 +143,15 @@ inline float TapeAlloyMode::blendCurves(float y, float tanhCurve, float atanCurv
 
     const float s1 = ta + (at - ta) * k.atanWeight;
     const float s2 = s1 + (r - s1) * k.rationalWeight;
+    // The last term removes the tanh shape's value at the bias offset.
     return s2 + (bt - s2) * k.biasedWeight - k.biasOffset;
 }
 
 inline float TapeAlloyMode::output(float shaped, float lowpassed, float preShaped, float body) const noexcept
 {
     const auto& k = shapeConstants;
-    const float s3 = shaped;
-    return softKneeClipLimited(
-        (s3 - (s3 - lowpassed) * k.darkening - preShaped) * k.wetShare + preShaped + k.bodyOut * body, 1.05f, k.knee);
+    const float darkened = shaped - (shaped - lowpassed) * k.darkening;
+    return softKneeClipLimited((darkened - preShaped) * k.wetShare + preShaped + k.bodyOut * body, 1.05f, k.knee);
 }
 
 inline float TapeAlloyMode::processSample(float x, int channel)
