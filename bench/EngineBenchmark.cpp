@@ -1,13 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// Cost of the whole engine in ns per host sample per channel, for every mode at 1x, 2x and 4x,
-// 48 kHz stereo, blocks of 64 and 512 samples; beside it the bare cost of the oversamplers
-// (up and down with nothing between) and of bypass. "per_sample" is the cost, "x_oversampling"
-// the engine's cost divided by the bare oversampling cost at the same factor and block size.
+// Cost of the whole engine as a host sees it, in ns of this thread's CPU time per host sample
+// and channel: 48 kHz stereo, blocks of 512, every mode at 1x, 2x and 4x, under the same
+// flush-to-zero guard the processor's processBlock sets. Each signal is several seconds long
+// and streamed block by block (never one block replayed), so the branch predictor cannot
+// learn it:
+//   Noise  pink noise at -12 dBFS RMS, the other settings at their defaults;
+//   Loud   the same noise with the input at +12 dB and drive 1;
+//   Decay  a noise burst fading away, then digital silence (filters and envelopes decay
+//          towards the denormal range).
 //
-// The engine runs with auto gain on and a mix of 0.8, so every stage works. Every iteration
-// first copies the same input into the block (a memcpy, small beside the engine), so the
-// engine always sees a signal of the same level.
+// Every repetition also runs, interleaved with the measured engine over the same blocks, the
+// bare oversampler of the same factor, the same mode at 1x and a plain std::tanh loop over
+// the same samples, so the ratios below compare numbers measured under the same load:
+//   ns       the cell's cost;
+//   x_os     the cell against the bare oversampler (up and down, nothing between);
+//   x_1x     the cell against the same mode at 1x;
+//   x_tanh   the cell against one std::tanh per sample: the machine's yardstick, which lets
+//            figures from different machines be compared.
+// bench/engine_table.py turns the JSON output into the per-signal tables.
 
 #include "BenchSignals.h"
 #include "engine/dsp/OversamplingSelector.h"
@@ -15,11 +26,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
-#include <map>
 #include <string>
-#include <utility>
+#include <vector>
 
 namespace
 {
@@ -27,27 +39,66 @@ using namespace ovk::dsp;
 
 constexpr double sampleRate = 48000.0;
 constexpr int numChannels = 2;
+constexpr int blockSize = 512;
+constexpr int blocksPerIteration = 16;
+constexpr int streamBlocks = 375; // 4 s at 48 kHz
 
-juce::AudioBuffer<float> makeInput(int blockSize)
+enum class Signal
 {
-    juce::AudioBuffer<float> buffer(numChannels, blockSize);
-    uint32_t seed = 12345u;
-    for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < blockSize; ++i)
+    noise,
+    loud,
+    decay
+};
+
+// One long stereo signal, streamed block by block and wrapping around at its end.
+struct Stream
+{
+    std::array<std::vector<float>, numChannels> channels;
+
+    const float* block(int channel, int index) const noexcept
+    {
+        return channels[static_cast<size_t>(channel)].data() + static_cast<size_t>(index % streamBlocks) * blockSize;
+    }
+};
+
+const Stream& streamFor(Signal signal)
+{
+    static const auto streams = [] {
+        constexpr size_t length = static_cast<size_t>(streamBlocks) * blockSize;
+        std::array<Stream, 2> s;
+        for (int c = 0; c < numChannels; ++c)
         {
-            const float noise = ovk::bench::nextNoise(seed);
-            buffer.setSample(c, i, 0.5f * noise + 0.4f * std::sin(0.01f * static_cast<float>(i)));
+            const auto seed = 1000u + static_cast<std::uint32_t>(c);
+            s[0].channels[static_cast<size_t>(c)] = ovk::bench::makePinkNoise(length, seed, -12.0f);
+
+            // The burst falls by about 87 dB per second for one second, then silence.
+            auto decay = ovk::bench::makePinkNoise(length, seed, -12.0f);
+            for (size_t i = 0; i < length; ++i)
+            {
+                const double t = static_cast<double>(i) / sampleRate;
+                decay[i] = t < 1.0 ? static_cast<float>(decay[i] * std::exp(-10.0 * t)) : 0.0f;
+            }
+            s[1].channels[static_cast<size_t>(c)] = std::move(decay);
         }
-    return buffer;
+        return s;
+    }();
+    return signal == Signal::decay ? streams[1] : streams[0];
 }
 
-void copyInto(juce::AudioBuffer<float>& block, const juce::AudioBuffer<float>& input)
+EngineSettings settingsFor(Signal signal, int mode, int oversampling)
 {
-    for (int c = 0; c < numChannels; ++c)
-        block.copyFrom(c, 0, input, c, 0, input.getNumSamples());
+    EngineSettings settings;
+    settings.mode = mode;
+    settings.oversampling = oversampling;
+    if (signal == Signal::loud)
+    {
+        settings.inputDb = 12.0f;
+        settings.drive = 1.0f;
+    }
+    return settings;
 }
 
-// CPU time of this thread, the time base of the benchmark library's own rate counters.
+// CPU time of this thread: other work on the machine does not count against the engine.
 double threadSeconds()
 {
     timespec now {};
@@ -55,131 +106,125 @@ double threadSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1.0e-9;
 }
 
-void countPerSample(benchmark::State& state, int blockSize)
+void copyBlock(juce::AudioBuffer<float>& block, const Stream& stream, int index)
 {
-    state.counters["per_sample"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * blockSize * numChannels,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (int c = 0; c < numChannels; ++c)
+        block.copyFrom(c, 0, stream.block(c, index), blockSize);
 }
 
-// Seconds per host sample per channel of one up and down pass, measured once per factor and
-// block size so that the engine's ratio does not depend on which benchmarks were selected.
-double bareOversamplingCost(int stages, int blockSize)
+// One workload streamed over the signal, timed in groups of blocks.
+struct Workload
 {
-    static std::map<std::pair<int, int>, double> measured;
-    const auto key = std::make_pair(stages, blockSize);
-    if (const auto found = measured.find(key); found != measured.end())
-        return found->second;
-
-    auto oversampler = createOversampler(numChannels, stages, blockSize);
-    const auto input = makeInput(blockSize);
-    auto block = input;
-    juce::dsp::AudioBlock<float> audioBlock(block);
-    long passes = 0;
-    const double start = threadSeconds();
+    juce::AudioBuffer<float> block { numChannels, blockSize };
+    int position = 0;
     double seconds = 0.0;
-    while (seconds < 0.2)
-    {
-        for (int i = 0; i < 64; ++i, ++passes)
-        {
-            copyInto(block, input);
-            oversampler->processSamplesUp(audioBlock);
-            oversampler->processSamplesDown(audioBlock);
-        }
-        seconds = threadSeconds() - start;
-    }
-    benchmark::DoNotOptimize(block.getReadPointer(0));
-    return measured[key] = seconds / (static_cast<double>(passes) * blockSize * numChannels);
-}
 
-void runEngine(benchmark::State& state, int mode, int oversampling, int blockSize)
+    template <typename Process>
+    void run(const Stream& stream, Process&& process)
+    {
+        const double start = threadSeconds();
+        for (int b = 0; b < blocksPerIteration; ++b, ++position)
+        {
+            copyBlock(block, stream, position);
+            process(block);
+        }
+        seconds += threadSeconds() - start;
+        benchmark::DoNotOptimize(block.getReadPointer(0));
+        benchmark::ClobberMemory();
+    }
+};
+
+void runCell(benchmark::State& state, Signal signal, int mode, int oversampling)
 {
+    const juce::ScopedNoDenormals noDenormals;
+    const auto& stream = streamFor(signal);
+
     SaturationEngine engine;
     engine.prepare(sampleRate, blockSize, numChannels);
-    EngineSettings settings;
-    settings.mode = mode;
-    settings.oversampling = oversampling;
-    settings.drive = 0.6f;
-    settings.mix = 0.8f;
-    settings.autoGain = true;
-    const auto input = makeInput(blockSize);
-    auto block = input;
+    const auto settings = settingsFor(signal, mode, oversampling);
 
-    const double start = threadSeconds();
-    for (auto _ : state)
-    {
-        copyInto(block, input);
-        engine.process(block, settings);
-        benchmark::DoNotOptimize(block.getReadPointer(0));
-        benchmark::ClobberMemory();
-    }
-    const double seconds = threadSeconds() - start;
+    SaturationEngine engineAt1x;
+    engineAt1x.prepare(sampleRate, blockSize, numChannels);
+    const auto settingsAt1x = settingsFor(signal, mode, 0);
 
-    countPerSample(state, blockSize);
-    if (oversampling != 0 && state.iterations() > 0)
-    {
-        const double perSample = seconds / (static_cast<double>(state.iterations()) * blockSize * numChannels);
-        state.counters["x_oversampling"] = perSample / bareOversamplingCost(oversampling, blockSize);
-    }
-}
+    auto oversampler = createOversampler(numChannels, std::max(oversampling, 1), blockSize);
 
-void runOversampling(benchmark::State& state, int stages, int blockSize)
-{
-    auto oversampler = createOversampler(numChannels, stages, blockSize);
-    const auto input = makeInput(blockSize);
-    auto block = input;
-    juce::dsp::AudioBlock<float> audioBlock(block);
+    Workload cell, at1x, bare, yardstick;
+    float tanhSink = 0.0f;
 
     for (auto _ : state)
     {
-        copyInto(block, input);
-        oversampler->processSamplesUp(audioBlock);
-        oversampler->processSamplesDown(audioBlock);
-        benchmark::DoNotOptimize(block.getReadPointer(0));
-        benchmark::ClobberMemory();
-    }
+        cell.run(stream, [&](auto& block) { engine.process(block, settings); });
 
-    countPerSample(state, blockSize);
+        if (oversampling != 0)
+        {
+            at1x.run(stream, [&](auto& block) { engineAt1x.process(block, settingsAt1x); });
+            bare.run(stream, [&](auto& block) {
+                juce::dsp::AudioBlock<float> audioBlock(block);
+                oversampler->processSamplesUp(audioBlock);
+                oversampler->processSamplesDown(audioBlock);
+            });
+        }
+
+        yardstick.run(stream, [&](auto& block) {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                float* samples = block.getWritePointer(c);
+                for (int i = 0; i < blockSize; ++i)
+                    samples[i] = std::tanh(samples[i]);
+            }
+            tanhSink += block.getSample(1, blockSize - 1);
+        });
+    }
+    benchmark::DoNotOptimize(tanhSink);
+
+    const double samples = static_cast<double>(state.iterations()) * blocksPerIteration * blockSize * numChannels;
+    if (samples <= 0.0)
+        return;
+
+    state.counters["ns"] = cell.seconds / samples * 1.0e9;
+    state.counters["tanh_ns"] = yardstick.seconds / samples * 1.0e9;
+    state.counters["x_tanh"] = cell.seconds / yardstick.seconds;
+    if (oversampling != 0)
+    {
+        state.counters["x_os"] = cell.seconds / bare.seconds;
+        state.counters["x_1x"] = cell.seconds / at1x.seconds;
+    }
 }
 
-void runBypass(benchmark::State& state, int blockSize)
+void runBypass(benchmark::State& state)
 {
+    const auto& stream = streamFor(Signal::noise);
     SaturationEngine engine;
     engine.prepare(sampleRate, blockSize, numChannels);
     EngineSettings settings;
     settings.bypass = true;
-    const auto input = makeInput(blockSize);
-    auto block = input;
+    Workload workload;
 
     for (auto _ : state)
-    {
-        copyInto(block, input);
-        engine.process(block, settings);
-        benchmark::DoNotOptimize(block.getReadPointer(0));
-        benchmark::ClobberMemory();
-    }
+        workload.run(stream, [&](auto& block) { engine.process(block, settings); });
 
-    countPerSample(state, blockSize);
+    const double samples = static_cast<double>(state.iterations()) * blocksPerIteration * blockSize * numChannels;
+    if (samples > 0.0)
+        state.counters["ns"] = workload.seconds / samples * 1.0e9;
 }
 
 const bool registered = [] {
+    const char* const signalNames[] = { "Noise", "Loud", "Decay" };
     const char* const modeNames[] = { "SteelClip", "OrvaneLift", "ClubHeat", "BassForge", "TapeAlloy" };
     const char* const factorNames[] = { "1x", "2x", "4x" };
 
-    for (int blockSize : { 64, 512 })
-    {
-        const auto size = std::to_string(blockSize);
-        for (int oversampling : { 1, 2 })
-            benchmark::RegisterBenchmark(("Oversampling/" + std::string(factorNames[oversampling]) + "/" + size).c_str(),
-                                         runOversampling, oversampling, blockSize);
-        benchmark::RegisterBenchmark(("Bypass/" + size).c_str(), runBypass, blockSize);
+    benchmark::RegisterBenchmark("Bypass", runBypass)->MeasureProcessCPUTime();
 
+    for (int signal = 0; signal < 3; ++signal)
         for (int mode = 0; mode < 5; ++mode)
             for (int oversampling = 0; oversampling < 3; ++oversampling)
-                benchmark::RegisterBenchmark(
-                    ("Engine/" + std::string(modeNames[mode]) + "/" + factorNames[oversampling] + "/" + size).c_str(),
-                    runEngine, mode, oversampling, blockSize);
-    }
+                benchmark::RegisterBenchmark((std::string("Engine/") + signalNames[signal] + "/" + modeNames[mode] + "/"
+                                              + factorNames[oversampling])
+                                                 .c_str(),
+                                             runCell, static_cast<Signal>(signal), mode, oversampling)
+                    ->MeasureProcessCPUTime()
+                    ->MinTime(0.3);
     return true;
 }();
 } // namespace

@@ -27,6 +27,7 @@ packages="
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
+    libhwy-dev
     xvfb
     xauth
     twm

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/dsp/BassForgeMode.h"
 
+#include "engine/dsp/SimdMath.h"
+
 #include <algorithm>
 
 namespace ovk::dsp
@@ -44,6 +46,126 @@ void BassForgeMode::setParameters(const ModeParameters& newParams)
     updateShapeConstants();
 }
 
+void BassForgeMode::processChannel(float* samples, int numSamples, int channel) noexcept
+{
+    auto* s = stateForChannel(channels, channel);
+    if (s == nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = transfer(samples[i]);
+        return;
+    }
+    processOneLane(samples, s, numSamples);
+}
+
+void BassForgeMode::processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
+{
+    auto* a = stateForChannel(channels, firstChannel);
+    auto* b = stateForChannel(channels, firstChannel + 1);
+    if (a == nullptr || a == b)
+    {
+        processChannel(first, numSamples, firstChannel);
+        processChannel(second, numSamples, firstChannel + 1);
+        return;
+    }
+    float* samples[] = { first, second };
+    ChannelState* states[] = { a, b };
+    processTwoLanes(samples, states, numSamples);
+}
+
+void BassForgeMode::processOneLane(float* samples, ChannelState* state, int numSamples) noexcept
+{
+    processLanes<1>(&samples, &state, numSamples);
+}
+
+void BassForgeMode::processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
+{
+    processLanes<2>(samples, states, numSamples);
+}
+
+template <int lanes>
+OVK_ALWAYS_INLINE void BassForgeMode::processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
+{
+    const auto& k = shapeConstants;
+    constexpr int n0 = blockPieceSize;
+    constexpr auto laneCount = static_cast<std::size_t>(lanes);
+    float mids[laneCount][n0], bodies[laneCount][n0], subs[laneCount][n0], drives[laneCount][n0], subEnvelopes[laneCount][n0];
+    // tanh arguments: tanhClip's, then biasedTanh's two; atan arguments: the shape's, then
+    // the offset j's.
+    float tanhCurves[laneCount][3 * n0], atanCurves[laneCount][2 * n0];
+    const bool biased = k.bias != 0.0f;
+
+    for (int start = 0; start < numSamples; start += n0)
+    {
+        const int n = std::min(n0, numSamples - start);
+
+        // The channels' filter chains side by side, so that they overlap in the CPU.
+        for (int i = 0; i < n; ++i)
+            for (int l = 0; l < lanes; ++l)
+            {
+                auto* s = states[l];
+                const float in = finiteOrZero(samples[l][start + i]);
+                const float sub = onePoleStep(s->subBand, in, crossoverCoefficient);
+                const float bl = onePoleStep(s->bodyLowpass, in, bodyCoefficient);
+                const float bb = onePoleStep(s->bodyBand, bl - sub, bodyBandCoefficient);
+                const float lm = onePoleStep(s->lowMidLowpass, in - sub, lowMidCoefficient);
+                const float body = (bl - sub) + k.bodyBandWeight * bb;
+                const float mid = (in - sub) + k.bodyWeight * body + k.lowMidWeight * lm;
+                mids[l][i] = mid;
+                bodies[l][i] = body;
+                subs[l][i] = sub;
+                drives[l][i] = envelopeStep(s->envelope, mid, 0.16f, 0.9965f);
+                subEnvelopes[l][i] = envelopeStep(s->subEnvelope, sub, 0.08f, 0.9992f);
+            }
+
+        for (int l = 0; l < lanes; ++l)
+        {
+            float* tanhs = tanhCurves[l];
+            float* atans = atanCurves[l];
+            for (int i = 0; i < n; ++i)
+            {
+                const float drive = curveDrive(drives[l][i]);
+                const float u = mids[l][i] + k.bias;
+                const auto biasedArguments =
+                    biasedTanhArgumentsLimited(u, clipDrive(k.biasedDriveScale * drive), k.biasedBias, k.asymmetry);
+                atans[i] = clipArgumentLimited(u, clipDrive(drive), 1.0f);
+                // clipArgument(bias, drive, 1): the bias is always finite.
+                atans[n0 + i] = k.bias * clipDrive(drive);
+                tanhs[i] = clipArgumentLimited(u, k.tanhDrive, 1.0f);
+                tanhs[n0 + i] = biasedArguments.shaped;
+                tanhs[2 * n0 + i] = biasedArguments.offset;
+            }
+            simd::atanInPlace(atans, n);
+            simd::tanhInPlace(tanhs, n);
+            simd::tanhInPlace(tanhs + n0, n);
+            // Without a bias the offset arguments are all zero, which tanh and atan keep as
+            // they are.
+            if (biased)
+            {
+                simd::atanInPlace(atans + n0, n);
+                simd::tanhInPlace(tanhs + 2 * n0, n);
+            }
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float w4 = blendCurves(mids[l][i] + k.bias, atans[i], tanhs[i], tanhs[n0 + i], tanhs[2 * n0 + i]);
+                mids[l][i] = w4 - atanClipScaleLimited(atans[n0 + i], 1.0f);
+            }
+        }
+
+        for (int i = 0; i < n; ++i)
+            for (int l = 0; l < lanes; ++l)
+                mids[l][i] = onePoleStep(states[l]->wetLowpass, mids[l][i], toneFilterCoefficient);
+
+        for (int l = 0; l < lanes; ++l)
+        {
+            float* x = samples[l] + start;
+            for (int i = 0; i < n; ++i)
+                x[i] = output(bodies[l][i], subs[l][i], mids[l][i], subEnvelopes[l][i]);
+        }
+    }
+}
+
 const char* BassForgeMode::getName() const
 {
     return "Bass Forge";
@@ -63,13 +185,13 @@ void BassForgeMode::updateShapeConstants() noexcept
     k.dynamics = clampValue(params.dynamics, 0.0f, 1.0f);
     k.driveGain = 1.0f + 9.5f * clampValue(drive, 0.0f, 1.0f);
     k.bias = clampValue(0.18f * params.bias, -0.18f, 0.18f);
-    k.tanhDrive = 1.0f + 6.5f * drive;
+    k.tanhDrive = clipDrive(1.0f + 6.5f * drive);
     k.rationalGain = 1.0f + 1.2f * c;
-    k.rationalAmount = 0.25f + 0.75f * c;
+    k.rationalAmount = limitedAmount(0.25f + 0.75f * c);
     k.biasedDriveScale = 0.65f + 0.25f * c;
-    k.biasedBias = 0.35f * k.bias;
+    k.biasedBias = limitedUnit(0.35f * k.bias);
     // Always positive, so with drive above 0 the positive half is shaped harder.
-    k.asymmetry = 0.18f + 0.42f * c;
+    k.asymmetry = limitedUnit(0.18f + 0.42f * c);
     k.cubicGain = 1.0f + 1.4f * c;
     k.tanhWeight = 0.18f + 0.38f * c;
     k.rationalWeight = 0.3f + 0.18f * c;

@@ -38,6 +38,12 @@ public:
     float transfer(float x) override;
     const char* getName() const override;
 
+    // processSample over a channel's samples in place, with the curves vectorised.
+    void processChannel(float* samples, int numSamples, int channel) noexcept;
+
+    // processChannel of two neighbouring channels, their filters run side by side.
+    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept;
+
     float getCrossoverCoefficient() const noexcept { return crossoverCoefficient; }
     float getBodyCoefficient() const noexcept { return bodyCoefficient; }
     float getBodyBandCoefficient() const noexcept { return bodyBandCoefficient; }
@@ -47,7 +53,15 @@ public:
 
 private:
     float blend(float u, float drive) const noexcept;
+    float blendCurves(float u, float arctan, float tanhCurve, float biasedShaped, float biasedOffset) const noexcept;
+    float curveDrive(float envelope) const noexcept;
+    float output(float body, float sub, float wet, float subEnvelope) const noexcept;
     void updateShapeConstants() noexcept;
+
+    template <int lanes>
+    OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
+    OVK_WIDEST_CPU void processOneLane(float* samples, ChannelState* state, int numSamples) noexcept;
+    OVK_WIDEST_CPU void processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
 
     std::vector<ChannelState> channels;
     float crossoverCoefficient = 0.01f;
@@ -86,19 +100,48 @@ private:
 };
 
 // The five shapes of u blended; drive is the arctangent's drive gain.
-inline float BassForgeMode::blend(float u, float drive) const noexcept
+// The five shapes of u blended, from the curves at their arguments: arctan at
+// clipArgument(u, drive, 1), tanhCurve at clipArgument(u, tanhDrive, 1) and the two tanh of
+// biasedTanhArguments(u, biasedDriveScale * drive, biasedBias, asymmetry). The constants are
+// limited as the primitives limit them.
+inline float BassForgeMode::blendCurves(float u, float arctan, float tanhCurve, float biasedShaped,
+                                        float biasedOffset) const noexcept
 {
     const auto& k = shapeConstants;
-    const float a1 = atanClip(u, drive, 1.0f);
-    const float t = tanhClip(u, k.tanhDrive, 1.0f);
-    const float r = rationalClip(k.rationalGain * u, k.rationalAmount);
-    const float bt = biasedTanh(u, k.biasedDriveScale * drive, k.biasedBias, k.asymmetry);
+    const float a1 = atanClipScaleLimited(arctan, 1.0f);
+    const float t = tanhClipScaleLimited(tanhCurve, 1.0f);
+    const float r = rationalClipLimited(k.rationalGain * u, k.rationalAmount);
+    const float bt = biasedShaped - biasedOffset;
     const float cu = cubicClip(k.cubicGain * u);
 
     const float w1 = a1 + (t - a1) * k.tanhWeight;
     const float w2 = w1 + (r - w1) * k.rationalWeight;
     const float w3 = w2 + (cu - w2) * k.cubicWeight;
     return w3 + (bt - w3) * k.biasedWeight;
+}
+
+inline float BassForgeMode::blend(float u, float drive) const noexcept
+{
+    const auto& k = shapeConstants;
+    const auto biased = biasedTanhArgumentsLimited(u, clipDrive(k.biasedDriveScale * drive), k.biasedBias, k.asymmetry);
+    return blendCurves(u, std::atan(clipArgumentLimited(u, clipDrive(drive), 1.0f)),
+                       std::tanh(clipArgumentLimited(u, k.tanhDrive, 1.0f)), std::tanh(biased.shaped),
+                       std::tanh(biased.offset));
+}
+
+// Up to 28 % less drive as the envelope rises, scaled by dynamics.
+inline float BassForgeMode::curveDrive(float envelope) const noexcept
+{
+    const auto& k = shapeConstants;
+    return (1.0f - clampValue(0.18f * envelope, 0.0f, 0.28f) * k.dynamics) * k.driveGain;
+}
+
+// Up to 18 % less body and saturated signal while the sub band is loud, scaled by dynamics.
+inline float BassForgeMode::output(float body, float sub, float wet, float subEnvelope) const noexcept
+{
+    const auto& k = shapeConstants;
+    const float g = 1.0f - clampValue(0.16f * subEnvelope, 0.0f, 0.18f) * k.dynamics;
+    return softKneeClipLimited(k.bodyOut * g * body + k.subOut * sub + k.wetOut * g * wet, 1.05f, 0.08f);
 }
 
 // The whole input stands in for the sub band and the body; no envelopes.
@@ -129,16 +172,12 @@ inline float BassForgeMode::processSample(float x, int channel)
     const float env = envelopeStep(s->envelope, mid, 0.16f, 0.9965f);
     const float subEnv = envelopeStep(s->subEnvelope, sub, 0.08f, 0.9992f);
 
-    // Up to 28 % less drive as the level rises, scaled by dynamics.
-    const float drive = (1.0f - clampValue(0.18f * env, 0.0f, 0.28f) * k.dynamics) * k.driveGain;
+    const float drive = curveDrive(env);
     const float w4 = blend(mid + k.bias, drive);
 
     // Only the arctangent shape's offset at zero input is removed, not that of the blend.
     const float j = atanClip(k.bias, drive, 1.0f);
     const float wet = onePoleStep(s->wetLowpass, w4 - j, toneFilterCoefficient);
-
-    // Up to 18 % less body and saturated signal while the sub band is loud.
-    const float g = 1.0f - clampValue(0.16f * subEnv, 0.0f, 0.18f) * k.dynamics;
-    return softKneeClip(k.bodyOut * g * body + k.subOut * sub + k.wetOut * g * wet, 1.05f, 0.08f);
+    return output(body, sub, wet, subEnv);
 }
 } // namespace ovk::dsp

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/dsp/ClubHeatMode.h"
 
+#include "engine/dsp/SimdMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,6 +39,120 @@ void ClubHeatMode::setParameters(const ModeParameters& newParams)
     updateShapeConstants();
 }
 
+void ClubHeatMode::processChannel(float* samples, int numSamples, int channel) noexcept
+{
+    auto* s = stateForChannel(channels, channel);
+    if (s == nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = transfer(samples[i]);
+        return;
+    }
+    processOneLane(samples, s, numSamples);
+}
+
+void ClubHeatMode::processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
+{
+    auto* a = stateForChannel(channels, firstChannel);
+    auto* b = stateForChannel(channels, firstChannel + 1);
+    if (a == nullptr || a == b)
+    {
+        processChannel(first, numSamples, firstChannel);
+        processChannel(second, numSamples, firstChannel + 1);
+        return;
+    }
+    float* samples[] = { first, second };
+    ChannelState* states[] = { a, b };
+    processTwoLanes(samples, states, numSamples);
+}
+
+void ClubHeatMode::processOneLane(float* samples, ChannelState* state, int numSamples) noexcept
+{
+    processLanes<1>(&samples, &state, numSamples);
+}
+
+void ClubHeatMode::processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
+{
+    processLanes<2>(samples, states, numSamples);
+}
+
+template <int lanes>
+OVK_ALWAYS_INLINE void ClubHeatMode::processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
+{
+    const auto& k = shapeConstants;
+    constexpr int n0 = blockPieceSize;
+    constexpr auto laneCount = static_cast<std::size_t>(lanes);
+    float tilted[laneCount][n0], shaped[laneCount][n0];
+    // biasedTanh's two tanh arguments, one after the other.
+    float curves[laneCount][2 * n0];
+
+    for (int start = 0; start < numSamples; start += n0)
+    {
+        const int n = std::min(n0, numSamples - start);
+
+        // The channels' filter chains side by side, so that they overlap in the CPU.
+        for (int i = 0; i < n; ++i)
+            for (int l = 0; l < lanes; ++l)
+            {
+                auto* s = states[l];
+                const float in = finiteOrZero(samples[l][start + i]);
+                const float low = onePoleStep(s->lowBand, in, lowCoefficient);
+                float e = low * k.lowGain + (in - low);
+                const float p = onePoleStep(s->presenceLowpass, e, toneFilterCoefficient);
+                e = e + (e - p) * k.tilt;
+                tilted[l][i] = e;
+                shaped[l][i] = envelopeStep(s->envelope, e, 0.12f, 0.996f);
+            }
+
+        for (int l = 0; l < lanes; ++l)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const auto arguments =
+                    biasedTanhArgumentsLimited(tilted[l][i], clipDrive(curveDrive(shaped[l][i])), k.bias, k.asymmetry);
+                curves[l][i] = arguments.shaped;
+                curves[l][n0 + i] = arguments.offset;
+            }
+            simd::tanhInPlace(curves[l], n);
+            // Without a bias the offset arguments are all zero, which tanh keeps as they are.
+            if (k.bias != 0.0f)
+                simd::tanhInPlace(curves[l] + n0, n);
+
+            for (int i = 0; i < n; ++i)
+                shaped[l][i] = blend(curves[l][i] - curves[l][n0 + i], tilted[l][i]);
+        }
+
+        for (int i = 0; i < n; ++i)
+            for (int l = 0; l < lanes; ++l)
+            {
+                auto* s = states[l];
+                const float m2 = shaped[l][i];
+                const float y = m2 - s->dcPreviousInput + 0.995f * s->dcPreviousOutput;
+                s->dcPreviousInput = m2;
+                s->dcPreviousOutput = y;
+                shaped[l][i] = y;
+            }
+
+        for (int l = 0; l < lanes; ++l)
+            for (int i = 0; i < n; ++i)
+                shaped[l][i] = softKneeClipLimited(shaped[l][i], 1.0f, k.knee);
+
+        for (int i = 0; i < n; ++i)
+            for (int l = 0; l < lanes; ++l)
+                tilted[l][i] = onePoleStep(states[l]->outputLowpass, shaped[l][i], toneFilterCoefficient);
+
+        for (int l = 0; l < lanes; ++l)
+        {
+            float* x = samples[l] + start;
+            for (int i = 0; i < n; ++i)
+            {
+                const float v = shaped[l][i];
+                x[i] = v - (v - tilted[l][i]) * k.smoothing;
+            }
+        }
+    }
+}
+
 const char* ClubHeatMode::getName() const
 {
     return "Club Heat";
@@ -57,14 +173,15 @@ void ClubHeatMode::updateShapeConstants() noexcept
     k.curvature = 0.08f * t;
     k.driveGain = 1.0f + 11.5f * clampValue(drive, 0.0f, 1.0f);
     k.dynamics = params.dynamics;
-    k.bias = (0.08f + 0.22f * c) * clampValue(params.bias, -1.0f, 1.0f);
-    k.asymmetry = clampValue(0.2f * std::abs(params.bias) + 0.85f * c, 0.0f, 1.0f);
+    // Both limited as biasedTanh limits them (which leaves their values as they are).
+    k.bias = limitedUnit((0.08f + 0.22f * c) * clampValue(params.bias, -1.0f, 1.0f));
+    k.asymmetry = limitedUnit(clampValue(0.2f * std::abs(params.bias) + 0.85f * c, 0.0f, 1.0f));
     k.rationalGain = 1.0f + 1.5f * c;
-    k.rationalAmount = 0.25f + 0.65f * c;
+    k.rationalAmount = limitedAmount(0.25f + 0.65f * c);
     k.cubicGain = 1.0f + 0.75f * c;
     k.cubicWeight = c * 0.3f;
     k.rationalWeight = drive * (0.08f + 0.12f * c);
-    k.knee = 0.12f + 0.1f * c;
+    k.knee = clipCeiling(0.12f + 0.1f * c);
     k.smoothing = t < 0.0f ? 0.35f * std::abs(t) : 0.08f + 0.08f * c;
 }
 } // namespace ovk::dsp

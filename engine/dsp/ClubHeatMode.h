@@ -36,13 +36,25 @@ public:
     float transfer(float x) override;
     const char* getName() const override;
 
+    // processSample over a channel's samples in place, with the curves vectorised.
+    void processChannel(float* samples, int numSamples, int channel) noexcept;
+
+    // processChannel of two neighbouring channels, their filters run side by side.
+    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept;
+
     float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
     float getLowCoefficient() const noexcept { return lowCoefficient; }
     const std::vector<ChannelState>& getChannelStates() const noexcept { return channels; }
 
 private:
     float blend(float h, float e) const noexcept;
+    float curveDrive(float envelope) const noexcept;
     void updateShapeConstants() noexcept;
+
+    template <int lanes>
+    OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
+    OVK_WIDEST_CPU void processOneLane(float* samples, ChannelState* state, int numSamples) noexcept;
+    OVK_WIDEST_CPU void processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
 
     std::vector<ChannelState> channels;
     float toneFilterCoefficient = 0.1f;
@@ -73,10 +85,18 @@ private:
 inline float ClubHeatMode::blend(float h, float e) const noexcept
 {
     const auto& k = shapeConstants;
-    const float q = rationalClip((k.bias + e) * k.rationalGain, k.rationalAmount);
+    const float q = rationalClipLimited((k.bias + e) * k.rationalGain, k.rationalAmount);
     const float cubic = cubicClip(k.cubicGain * e);
     const float m1 = h + (cubic - h) * k.cubicWeight;
     return m1 + (q - m1) * k.rationalWeight;
+}
+
+// Up to 28 % less drive as the envelope rises, scaled by dynamics.
+inline float ClubHeatMode::curveDrive(float envelope) const noexcept
+{
+    const auto& k = shapeConstants;
+    const float reduction = clampValue(0.2f * envelope, 0.0f, 0.28f);
+    return k.driveGain * (1.0f - reduction * k.dynamics);
 }
 
 inline float ClubHeatMode::transfer(float x)
@@ -87,7 +107,7 @@ inline float ClubHeatMode::transfer(float x)
     // A tone curvature stands in for the presence tilt; full drive, no envelope reduction.
     const float e = x + k.curvature * x * std::abs(x);
     const float h = biasedTanh(e, k.driveGain, k.bias, k.asymmetry);
-    return softKneeClip(blend(h, e), 1.0f, k.knee);
+    return softKneeClipLimited(blend(h, e), 1.0f, k.knee);
 }
 
 inline float ClubHeatMode::processSample(float x, int channel)
@@ -105,15 +125,14 @@ inline float ClubHeatMode::processSample(float x, int channel)
     e = e + (e - p) * k.tilt;
 
     const float env = envelopeStep(s->envelope, e, 0.12f, 0.996f);
-    const float reduction = clampValue(0.2f * env, 0.0f, 0.28f);
-    const float h = biasedTanh(e, k.driveGain * (1.0f - reduction * k.dynamics), k.bias, k.asymmetry);
+    const float h = biasedTanh(e, curveDrive(env), k.bias, k.asymmetry);
     const float m2 = blend(h, e);
 
     const float y = m2 - s->dcPreviousInput + 0.995f * s->dcPreviousOutput;
     s->dcPreviousInput = m2;
     s->dcPreviousOutput = y;
 
-    const float v = softKneeClip(y, 1.0f, k.knee);
+    const float v = softKneeClipLimited(y, 1.0f, k.knee);
     const float o = onePoleStep(s->outputLowpass, v, toneFilterCoefficient);
     return v - (v - o) * k.smoothing;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/dsp/OrvaneLiftMode.h"
 
+#include "engine/dsp/SimdMath.h"
+
 #include <algorithm>
 
 namespace ovk::dsp
@@ -36,6 +38,113 @@ void OrvaneLiftMode::setParameters(const ModeParameters& newParams)
     updateShapeConstants();
 }
 
+void OrvaneLiftMode::processChannel(float* samples, int numSamples, int channel) noexcept
+{
+    auto* s = stateForChannel(channels, channel);
+    if (s == nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = transfer(samples[i]);
+        return;
+    }
+    processOneLane(samples, s, numSamples);
+}
+
+void OrvaneLiftMode::processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
+{
+    auto* a = stateForChannel(channels, firstChannel);
+    auto* b = stateForChannel(channels, firstChannel + 1);
+    if (a == nullptr || a == b)
+    {
+        processChannel(first, numSamples, firstChannel);
+        processChannel(second, numSamples, firstChannel + 1);
+        return;
+    }
+    float* samples[] = { first, second };
+    ChannelState* states[] = { a, b };
+    processTwoLanes(samples, states, numSamples);
+}
+
+void OrvaneLiftMode::processOneLane(float* samples, ChannelState* state, int numSamples) noexcept
+{
+    processLanes<1>(&samples, &state, numSamples);
+}
+
+void OrvaneLiftMode::processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
+{
+    processLanes<2>(samples, states, numSamples);
+}
+
+template <int lanes>
+OVK_ALWAYS_INLINE void OrvaneLiftMode::processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
+{
+    const auto& k = shapeConstants;
+    constexpr int n0 = blockPieceSize;
+    constexpr auto laneCount = static_cast<std::size_t>(lanes);
+    float lifted[laneCount][n0], lowBand[laneCount][n0], drive[laneCount][n0];
+    // tanh and atan arguments: at the biased input, then at the bias alone.
+    float tanhCurves[laneCount][2 * n0], atanCurves[laneCount][2 * n0];
+    const bool biased = k.bias != 0.0f;
+
+    for (int start = 0; start < numSamples; start += n0)
+    {
+        const int n = std::min(n0, numSamples - start);
+
+        // The channels' filter chains side by side, so that they overlap in the CPU.
+        for (int i = 0; i < n; ++i)
+            for (int l = 0; l < lanes; ++l)
+            {
+                auto* s = states[l];
+                const float in = finiteOrZero(samples[l][start + i]);
+                const float low = onePoleStep(s->lowBand, in, lowCoefficient);
+                const float u = low * k.lowGain + (in - low);
+                const float p = onePoleStep(s->presenceLowpass, u, toneFilterCoefficient);
+                lifted[l][i] = u + k.presenceLift * (u - p);
+                lowBand[l][i] = low;
+                drive[l][i] = envelopeStep(s->envelope, lifted[l][i], 0.18f, 0.9975f);
+            }
+
+        for (int l = 0; l < lanes; ++l)
+        {
+            float* tanhs = tanhCurves[l];
+            float* atans = atanCurves[l];
+            for (int i = 0; i < n; ++i)
+            {
+                const float d = curveDrive(drive[l][i], lowBand[l][i]);
+                tanhs[i] = clipArgumentLimited(finiteOrZero(lifted[l][i]) + k.bias, clipDrive(d), 1.0f);
+                tanhs[n0 + i] = biasArgument(d);
+            }
+            std::copy(tanhs, tanhs + n, atans);
+            simd::tanhInPlace(tanhs, n);
+            simd::atanInPlace(atans, n);
+            std::copy(tanhs + n0, tanhs + n0 + n, atans + n0);
+            // The arguments at a zero bias are all zero, which tanh and atan keep as they are.
+            if (biased)
+            {
+                simd::tanhInPlace(tanhs + n0, n);
+                simd::atanInPlace(atans + n0, n);
+            }
+
+            for (int i = 0; i < n; ++i)
+                lifted[l][i] = shapeFromCurves(finiteOrZero(lifted[l][i]), tanhs[i], atans[i], tanhs[n0 + i], atans[n0 + i]);
+        }
+
+        for (int i = 0; i < n; ++i)
+            for (int l = 0; l < lanes; ++l)
+                drive[l][i] = onePoleStep(states[l]->outputLowpass, lifted[l][i], toneFilterCoefficient);
+
+        for (int l = 0; l < lanes; ++l)
+        {
+            float* x = samples[l] + start;
+            for (int i = 0; i < n; ++i)
+            {
+                const float h = lifted[l][i];
+                x[i] = hardClipLimited(h - k.deharsh * (h - drive[l][i]), 1.15f);
+            }
+        }
+    }
+}
+
 const char* OrvaneLiftMode::getName() const
 {
     return "Orvane Lift";
@@ -56,8 +165,9 @@ void OrvaneLiftMode::updateShapeConstants() noexcept
     const float brightTone = std::max(0.0f, params.tone);
 
     auto& k = shapeConstants;
-    k.lowGuardOn = params.lowGuardHz > 0.0f;
-    k.lowGain = k.lowGuardOn ? 0.35f : 1.0f;
+    const bool lowGuardOn = params.lowGuardHz > 0.0f;
+    k.lowGain = lowGuardOn ? 0.35f : 1.0f;
+    k.duckDepth = lowGuardOn ? 1.0f : 0.0f;
     k.presenceLift = 0.08f + 0.22f * brightTone;
     k.deharsh = 0.04f + 0.12f * brightTone;
     k.driveGain = driveGain();
@@ -66,11 +176,11 @@ void OrvaneLiftMode::updateShapeConstants() noexcept
     k.bias = clampValue(params.bias, -0.25f, 0.25f) * 0.12f;
     k.blendWeight = clampValue(0.35f + 0.4f * c + 0.2f * drive, 0.0f, 1.0f);
     k.rationalGain = 1.0f + 2.0f * drive;
-    k.rationalAmount = 0.25f + 0.65f * c;
+    k.rationalAmount = limitedAmount(0.25f + 0.65f * c);
     k.cubicGain = 1.0f + 1.2f * c;
     k.cubicWeight = 0.26f * c;
     k.rationalWeight = drive * (0.1f + 0.1f * c);
     k.divisor = 1.0f + 0.1f * drive;
-    k.knee = 0.08f + 0.08f * c;
+    k.knee = clipCeiling(0.08f + 0.08f * c);
 }
 } // namespace ovk::dsp

@@ -33,6 +33,12 @@ public:
     float transfer(float x) override;
     const char* getName() const override;
 
+    // processSample over a channel's samples in place, with the curves vectorised.
+    void processChannel(float* samples, int numSamples, int channel) noexcept;
+
+    // processChannel of two neighbouring channels, their filters run side by side.
+    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept;
+
     float getLowCoefficient() const noexcept { return lowCoefficient; }
     float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
     const std::vector<ChannelState>& getChannelStates() const noexcept { return channels; }
@@ -40,16 +46,26 @@ public:
 private:
     float driveGain() const noexcept;
     float shape(float x, float envelope, float low) const noexcept;
+    float curveDrive(float envelope, float low) const noexcept;
+    float biasArgument(float drive) const noexcept;
+    float blendCurves(float tanhCurve, float atanCurve) const noexcept;
+    float shapeFromCurves(float x, float tanhAtInput, float atanAtInput, float tanhAtBias, float atanAtBias) const noexcept;
     void updateShapeConstants() noexcept;
+
+    template <int lanes>
+    OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
+    OVK_WIDEST_CPU void processOneLane(float* samples, ChannelState* state, int numSamples) noexcept;
+    OVK_WIDEST_CPU void processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
 
     std::vector<ChannelState> channels;
     float lowCoefficient = 1.0f;
     float toneFilterCoefficient = 0.1f;
 
-    // The per-block parts of processSample and shape, worked out whenever params change.
+    // The per-block parts of processSample and shape, worked out whenever params change, the
+    // primitives' parameters already limited as the primitives limit them.
     struct ShapeConstants
     {
-        bool lowGuardOn;
+        float duckDepth;
         float lowGain;
         float presenceLift;
         float deharsh;
@@ -69,31 +85,64 @@ private:
     ShapeConstants shapeConstants {};
 };
 
+// Lifted at a low envelope (by up to 1.4 * dynamics * character, gone at 0.5), lowered as it
+// rises (by at most 0.35 * dynamics), ducked by a loud low band.
+inline float OrvaneLiftMode::curveDrive(float envelope, float low) const noexcept
+{
+    const auto& k = shapeConstants;
+    const float e = clampValue(finiteOrZero(envelope), 0.0f, 2.0f);
+    // duckDepth is 1 or 0 rather than a branch, so that block loops over this vectorise.
+    const float duck = 1.0f - std::min(0.45f, 0.2f * std::abs(low)) * k.duckDepth;
+
+    return k.driveGain * (1.0f + k.liftDepth * (1.0f - clampValue(2.0f * e, 0.0f, 1.0f)))
+           * (1.0f - k.dynamics * clampValue(0.18f * e, 0.0f, 0.35f)) * duck;
+}
+
+// clipArgument(bias, drive, 1): the bias is always finite.
+inline float OrvaneLiftMode::biasArgument(float drive) const noexcept
+{
+    return shapeConstants.bias * clipDrive(drive);
+}
+
+// blendTanhAtan at a ceiling of 1, from the two curves at its clipArgument.
+inline float OrvaneLiftMode::blendCurves(float tanhCurve, float atanCurve) const noexcept
+{
+    const float t = tanhClipScaleLimited(tanhCurve, 1.0f);
+    return t + shapeConstants.blendWeight * (atanClipScaleLimited(atanCurve, 1.0f) - t);
+}
+
+// The curves are taken at clipArgument(x + bias, drive, 1) and clipArgument(bias, drive, 1).
+inline float OrvaneLiftMode::shapeFromCurves(float x, float tanhAtInput, float atanAtInput, float tanhAtBias,
+                                             float atanAtBias) const noexcept
+{
+    const auto& k = shapeConstants;
+    const float u = x + k.bias;
+    // The curve at the biased input minus its value at the bias alone: no offset at x = 0.
+    // For a bias of (either) zero that value is +0, and subtracting it changes nothing.
+    const float s = blendCurves(tanhAtInput, atanAtInput) - blendCurves(tanhAtBias, atanAtBias);
+    const float r = rationalClipLimited(k.rationalGain * u, k.rationalAmount);
+    const float q = cubicClip(k.cubicGain * u);
+    const float m = s + k.cubicWeight * (q - s);
+    const float y = (m + k.rationalWeight * (r - m)) / k.divisor;
+    return softKneeClipLimited(y, 1.0f, k.knee);
+}
+
 inline float OrvaneLiftMode::shape(float x, float envelope, float low) const noexcept
 {
     const auto& k = shapeConstants;
     x = finiteOrZero(x);
-    const float e = clampValue(finiteOrZero(envelope), 0.0f, 2.0f);
+    const float drive = curveDrive(envelope, low);
+    const float atInput = clipArgumentLimited(x + k.bias, clipDrive(drive), 1.0f);
 
-    const float duck = k.lowGuardOn ? 1.0f - std::min(0.45f, 0.2f * std::abs(low)) : 1.0f;
-
-    // Lifted at a low envelope (by up to 1.4 * dynamics * character, gone at 0.5), lowered
-    // as it rises (by at most 0.35 * dynamics), ducked by a loud low band.
-    const float drive = k.driveGain * (1.0f + k.liftDepth * (1.0f - clampValue(2.0f * e, 0.0f, 1.0f)))
-                        * (1.0f - k.dynamics * clampValue(0.18f * e, 0.0f, 0.35f)) * duck;
-
-    const float u = x + k.bias;
-    // The curve at the biased input minus its value at the bias alone: no offset at x = 0.
-    // That value is +0 for a bias of (either) zero, and subtracting +0 changes nothing, so
-    // the second curve is skipped then.
-    float s = blendTanhAtan(u, drive, 1.0f, k.blendWeight);
+    // Skipped for a bias of zero, where both curves are 0 at a zero argument.
+    float tanhAtBias = 0.0f, atanAtBias = 0.0f;
     if (k.bias != 0.0f)
-        s -= blendTanhAtan(k.bias, drive, 1.0f, k.blendWeight);
-    const float r = rationalClip(k.rationalGain * u, k.rationalAmount);
-    const float q = cubicClip(k.cubicGain * u);
-    const float m = s + k.cubicWeight * (q - s);
-    const float y = (m + k.rationalWeight * (r - m)) / k.divisor;
-    return softKneeClip(y, 1.0f, k.knee);
+    {
+        const float atBias = biasArgument(drive);
+        tanhAtBias = std::tanh(atBias);
+        atanAtBias = std::atan(atBias);
+    }
+    return shapeFromCurves(x, std::tanh(atInput), std::atan(atInput), tanhAtBias, atanAtBias);
 }
 
 inline float OrvaneLiftMode::transfer(float x)

@@ -58,9 +58,24 @@ protected:
     ModeParameters params;
 };
 
-// Does what SaturationMode::process does, but calls the concrete mode's processSample
-// directly, so the compiler can inline it into the loop. The engine uses it when it
-// dispatches on the mode index; the samples come out identical to process.
+// The modes' block loops are compiled for the baseline and for wider instruction sets; the
+// loader picks the widest one the CPU has. Their helpers are inlined into each version.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+    #define OVK_WIDEST_CPU __attribute__((target_clones("default", "avx2", "avx512f")))
+    #define OVK_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+    #define OVK_WIDEST_CPU
+    #define OVK_ALWAYS_INLINE inline
+#endif
+
+// The modes' block paths work through their channels in pieces of this many samples: first
+// the filters and envelopes in sample order, then the curves of the whole piece at once
+// (vectorised), then the filters after the curves. The pieces live on the stack.
+inline constexpr int blockPieceSize = 64;
+
+// Does what SaturationMode::process does, with the same samples, through the concrete mode's
+// block path (processChannelPair and processChannel). The engine uses it when it dispatches
+// on the mode index.
 template <typename Mode>
 void processBlockWith(Mode& mode, juce::AudioBuffer<float>& buffer)
 {
@@ -69,13 +84,13 @@ void processBlockWith(Mode& mode, juce::AudioBuffer<float>& buffer)
                   "Mode must be a final SaturationMode");
 
     const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    int c = 0;
 
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        float* samples = buffer.getWritePointer(c);
+    for (; c + 1 < numChannels; c += 2)
+        mode.processChannelPair(buffer.getWritePointer(c), buffer.getWritePointer(c + 1), numSamples, c);
 
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = mode.Mode::processSample(samples[i], c);
-    }
+    if (c < numChannels)
+        mode.processChannel(buffer.getWritePointer(c), numSamples, c);
 }
 } // namespace ovk::dsp

@@ -2,17 +2,34 @@
 #pragma once
 
 // The shaping primitives every saturation mode is built from. They run per sample at up to
-// four times the host rate, so they stay inline and branch-light; every one of them turns a
-// non-finite argument into 0 first, so a bad sample or parameter never reaches the output.
+// four times the host rate, so they stay inline and free of branches (every choice is a
+// select of values computed anyway); every one of them turns a non-finite argument into 0
+// first, so a bad sample or parameter never reaches the output.
+//
+// Each primitive is its "Limited" form applied to parameters limited the way it limits them
+// (clipDrive, clipCeiling, limitedAmount, ...). A mode limits its parameters once per block
+// and calls the Limited forms per sample: its block loops then hold no condition on a
+// parameter, which would keep the compiler from vectorising them.
+//
+// tanh and atan are split into the argument, the curve and the scaling, so that a block path
+// can gather the arguments of many samples and run the curve over all of them at once
+// (SimdMath.h); the scalar functions chain the same three steps.
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ovk::dsp
 {
+// A NaN fails the comparison as well as an infinity does.
+inline bool isFiniteSample(float v) noexcept
+{
+    return std::abs(v) <= std::numeric_limits<float>::max();
+}
+
 inline float finiteOrZero(float v) noexcept
 {
-    return std::isfinite(v) ? v : 0.0f;
+    return isFiniteSample(v) ? v : 0.0f;
 }
 
 // max(lo, min(v, hi)) in exactly this form: a NaN v comes out as lo.
@@ -25,81 +42,158 @@ inline constexpr float minimumCeiling = 0.000001f;
 inline constexpr float maximumDrive = 64.0f;
 inline constexpr float twoOverPi = 0.63661975f;
 
-inline float hardClip(float x, float ceiling) noexcept
+//==============================================================================
+// How the primitives limit their parameters.
+
+// A ceiling or a knee: never 0, never negative.
+inline float clipCeiling(float ceiling) noexcept
+{
+    return std::max(std::abs(finiteOrZero(ceiling)), minimumCeiling);
+}
+
+inline float clipDrive(float drive) noexcept
+{
+    return clampValue(finiteOrZero(drive), 0.0f, maximumDrive);
+}
+
+// rationalClip's amount.
+inline float limitedAmount(float amount) noexcept
+{
+    return clampValue(finiteOrZero(amount), 0.0f, 1.0f);
+}
+
+// biasedTanh's bias and asymmetry.
+inline float limitedUnit(float value) noexcept
+{
+    return clampValue(finiteOrZero(value), -1.0f, 1.0f);
+}
+
+//==============================================================================
+// The primitives on limited parameters.
+
+inline float hardClipLimited(float x, float c) noexcept
 {
     x = finiteOrZero(x);
-    const float c = std::max(std::abs(finiteOrZero(ceiling)), minimumCeiling);
     return std::max(-c, std::min(x, c));
 }
 
-inline float tanhClip(float x, float drive, float ceiling) noexcept
+// tanhClip and atanClip are curve(clipArgument) * the scaling below.
+inline float clipArgumentLimited(float x, float drive, float ceiling) noexcept
 {
-    x = finiteOrZero(x);
-    const float k = clampValue(finiteOrZero(drive), 0.0f, maximumDrive);
-    const float c = std::max(std::abs(finiteOrZero(ceiling)), minimumCeiling);
-    return c * std::tanh(x * k / c);
+    return finiteOrZero(x) * drive / ceiling;
 }
 
-inline float atanClip(float x, float drive, float ceiling) noexcept
+inline float tanhClipScaleLimited(float curve, float ceiling) noexcept
 {
-    x = finiteOrZero(x);
-    const float k = clampValue(finiteOrZero(drive), 0.0f, maximumDrive);
-    const float c = std::max(std::abs(finiteOrZero(ceiling)), minimumCeiling);
-    return std::atan(x * k / c) * (c * twoOverPi);
+    return ceiling * curve;
 }
 
-inline float cubicClip(float x) noexcept
+inline float atanClipScaleLimited(float curve, float ceiling) noexcept
 {
-    x = finiteOrZero(x);
-    if (x > 1.0f)
-        return 2.0f / 3.0f;
-    if (x < -1.0f)
-        return -2.0f / 3.0f;
-    return x - x * x * x / 3.0f;
+    return curve * (ceiling * twoOverPi);
 }
 
-inline float rationalClip(float x, float amount) noexcept
+inline float rationalClipLimited(float x, float a) noexcept
 {
     x = finiteOrZero(x);
-    const float a = clampValue(finiteOrZero(amount), 0.0f, 1.0f);
     return x / (1.0f + a * std::abs(x));
 }
 
 // Linear up to ceiling - knee, then the quadratic that leaves the line with slope 1 and
 // meets the ceiling with slope 0 at ceiling + knee.
-inline float softKneeClip(float x, float ceiling, float knee) noexcept
+inline float softKneeClipLimited(float x, float c, float k) noexcept
 {
     x = finiteOrZero(x);
-    const float c = std::max(minimumCeiling, std::abs(finiteOrZero(ceiling)));
-    const float k = std::max(minimumCeiling, std::abs(finiteOrZero(knee)));
     const float m = std::abs(x);
     const float lo = c - k;
-
-    if (m <= lo)
-        return x;
-
-    if (m >= c + k)
-        return hardClip(x, c);
 
     const float twoK = 2.0f * k;
     const float t = (m - lo) / twoK;
     const float y = std::min((t - 0.5f * t * t) * twoK + lo, c);
-    return x < 0.0f ? -y : y;
+    const float inKnee = x < 0.0f ? -y : y;
+    const float beyond = hardClipLimited(x, c);
+
+    return m <= lo ? x : (m >= c + k ? beyond : inKnee);
 }
 
-// The bias shifts the operating point; the second term removes the offset that the shift
-// adds at x = 0 when the curve is symmetric. A positive asymmetry steepens the positive
-// half, a negative one the negative half.
-inline float biasedTanh(float x, float drive, float bias, float asymmetry) noexcept
+// biasedTanh is tanh(shaped) - tanh(offset) with these two arguments.
+struct BiasedTanhArguments
+{
+    float shaped;
+    float offset;
+};
+
+// The bias shifts the operating point; the offset term removes what the shift adds at x = 0
+// when the curve is symmetric. A positive asymmetry steepens the positive half, a negative
+// one the negative half.
+inline BiasedTanhArguments biasedTanhArgumentsLimited(float x, float d, float b, float a) noexcept
 {
     x = finiteOrZero(x);
-    const float d = clampValue(finiteOrZero(drive), 0.0f, maximumDrive);
-    const float b = clampValue(finiteOrZero(bias), -1.0f, 1.0f);
-    const float a = clampValue(finiteOrZero(asymmetry), -1.0f, 1.0f);
     const float h = b * 0.5f;
     const float u = x + h;
     const float g = 1.0f + (u >= 0.0f ? std::max(a, 0.0f) : std::max(-a, 0.0f));
-    return std::tanh(g * d * u) - std::tanh(h * d);
+    return { g * d * u, h * d };
+}
+
+//==============================================================================
+// The primitives.
+
+inline float hardClip(float x, float ceiling) noexcept
+{
+    return hardClipLimited(x, clipCeiling(ceiling));
+}
+
+inline float clipArgument(float x, float drive, float ceiling) noexcept
+{
+    return clipArgumentLimited(x, clipDrive(drive), clipCeiling(ceiling));
+}
+
+inline float tanhClipScale(float curve, float ceiling) noexcept
+{
+    return tanhClipScaleLimited(curve, clipCeiling(ceiling));
+}
+
+inline float atanClipScale(float curve, float ceiling) noexcept
+{
+    return atanClipScaleLimited(curve, clipCeiling(ceiling));
+}
+
+inline float tanhClip(float x, float drive, float ceiling) noexcept
+{
+    return tanhClipScale(std::tanh(clipArgument(x, drive, ceiling)), ceiling);
+}
+
+inline float atanClip(float x, float drive, float ceiling) noexcept
+{
+    return atanClipScale(std::atan(clipArgument(x, drive, ceiling)), ceiling);
+}
+
+inline float cubicClip(float x) noexcept
+{
+    x = finiteOrZero(x);
+    const float inside = x - x * x * x / 3.0f;
+    return x > 1.0f ? 2.0f / 3.0f : (x < -1.0f ? -2.0f / 3.0f : inside);
+}
+
+inline float rationalClip(float x, float amount) noexcept
+{
+    return rationalClipLimited(x, limitedAmount(amount));
+}
+
+inline float softKneeClip(float x, float ceiling, float knee) noexcept
+{
+    return softKneeClipLimited(x, clipCeiling(ceiling), clipCeiling(knee));
+}
+
+inline BiasedTanhArguments biasedTanhArguments(float x, float drive, float bias, float asymmetry) noexcept
+{
+    return biasedTanhArgumentsLimited(x, clipDrive(drive), limitedUnit(bias), limitedUnit(asymmetry));
+}
+
+inline float biasedTanh(float x, float drive, float bias, float asymmetry) noexcept
+{
+    const auto arguments = biasedTanhArguments(x, drive, bias, asymmetry);
+    return std::tanh(arguments.shaped) - std::tanh(arguments.offset);
 }
 
 inline float blendTanhAtan(float x, float drive, float ceiling, float weight) noexcept

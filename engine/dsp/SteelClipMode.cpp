@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/dsp/SteelClipMode.h"
 
+#include "engine/dsp/SimdMath.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace ovk::dsp
@@ -14,6 +17,38 @@ void SteelClipMode::setParameters(const ModeParameters& newParams)
 {
     SaturationMode::setParameters(newParams);
     updateShapeConstants();
+}
+
+void SteelClipMode::processChannel(float* samples, int numSamples, int) noexcept
+{
+    processSamples(samples, numSamples);
+}
+
+void SteelClipMode::processSamples(float* samples, int numSamples) noexcept
+{
+    const auto& k = shapeConstants;
+    float driven[blockPieceSize];
+    float arctan[blockPieceSize];
+
+    for (int start = 0; start < numSamples; start += blockPieceSize)
+    {
+        float* x = samples + start;
+        const int n = std::min(blockPieceSize, numSamples - start);
+
+        for (int i = 0; i < n; ++i)
+        {
+            driven[i] = k.gain * x[i];
+            arctan[i] = clipArgumentLimited(driven[i], k.arctanDrive, k.ceiling);
+        }
+
+        simd::atanInPlace(arctan, n);
+
+        for (int i = 0; i < n; ++i)
+            arctan[i] = shapeFromCurve(driven[i], arctan[i]);
+
+        for (int i = 0; i < n; ++i)
+            x[i] = isFiniteSample(x[i]) ? arctan[i] : 0.0f;
+    }
 }
 
 const char* SteelClipMode::getName() const
@@ -53,12 +88,13 @@ void SteelClipMode::updateShapeConstants() noexcept
 {
     const float drive = params.drive;
     auto& k = shapeConstants;
-    k.ceiling = ceilingLevel();
+    const float ceiling = ceilingLevel();
+    k.ceiling = clipCeiling(ceiling);
     k.gain = driveGain();
-    k.knee = kneeWidth();
-    k.arctanDrive = 3.0f * drive + 1.0f;
+    k.knee = clipCeiling(kneeWidth());
+    k.arctanDrive = clipDrive(3.0f * drive + 1.0f);
     k.arctanWeight = drive * (0.1f + 0.12f * clampValue(params.character, 0.0f, 1.0f));
     k.divisor = 1.0f + 0.08f * drive;
-    k.limit = 1.04f * k.ceiling;
+    k.limit = clipCeiling(1.04f * ceiling);
 }
 } // namespace ovk::dsp

@@ -20,15 +20,27 @@ public:
     float transfer(float x) override;
     const char* getName() const override;
 
+    // processSample over a channel's samples in place, with the arctangent vectorised.
+    void processChannel(float* samples, int numSamples, int channel) noexcept;
+
+    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
+    {
+        processChannel(first, numSamples, firstChannel);
+        processChannel(second, numSamples, firstChannel + 1);
+    }
+
 private:
     float ceilingLevel() const noexcept;
     float driveGain() const noexcept;
     float kneeWidth() const noexcept;
     float shape(float x) const noexcept;
+    float shapeFromCurve(float driven, float arctan) const noexcept;
     void updateShapeConstants() noexcept;
+    OVK_WIDEST_CPU void processSamples(float* samples, int numSamples) noexcept;
 
     // What shape needs from params, worked out whenever params change rather than per
-    // sample; each value is computed exactly as shape would compute it.
+    // sample; each value is computed exactly as shape would compute it, the primitives'
+    // parameters already limited as the primitives limit them.
     struct ShapeConstants
     {
         float ceiling;
@@ -42,17 +54,25 @@ private:
     ShapeConstants shapeConstants {};
 };
 
+// The shape of a finite sample from its driven value and the arctangent curve at
+// clipArgumentLimited(driven, arctanDrive, ceiling).
+inline float SteelClipMode::shapeFromCurve(float driven, float arctan) const noexcept
+{
+    const auto& k = shapeConstants;
+    const float soft = softKneeClipLimited(driven, k.ceiling, k.knee);
+    const float hard = atanClipScaleLimited(arctan, k.ceiling);
+    const float y = (soft + (hard - soft) * k.arctanWeight) / k.divisor;
+    return hardClipLimited(y, k.limit);
+}
+
 inline float SteelClipMode::shape(float x) const noexcept
 {
-    if (! std::isfinite(x))
+    if (! isFiniteSample(x))
         return 0.0f;
 
     const auto& k = shapeConstants;
     const float v = k.gain * x;
-    const float soft = softKneeClip(v, k.ceiling, k.knee);
-    const float hard = atanClip(v, k.arctanDrive, k.ceiling);
-    const float y = (soft + (hard - soft) * k.arctanWeight) / k.divisor;
-    return hardClip(y, k.limit);
+    return shapeFromCurve(v, std::atan(clipArgumentLimited(v, k.arctanDrive, k.ceiling)));
 }
 
 inline float SteelClipMode::processSample(float x, int)

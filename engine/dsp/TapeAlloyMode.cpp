@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/dsp/TapeAlloyMode.h"
 
+#include "engine/dsp/SimdMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,6 +50,117 @@ void TapeAlloyMode::setParameters(const ModeParameters& newParams)
     updateShapeConstants();
 }
 
+void TapeAlloyMode::processChannel(float* samples, int numSamples, int channel) noexcept
+{
+    auto* s = stateForChannel(channels, channel);
+    if (s == nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = transfer(samples[i]);
+        return;
+    }
+    processOneLane(samples, s, numSamples);
+}
+
+void TapeAlloyMode::processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
+{
+    auto* a = stateForChannel(channels, firstChannel);
+    auto* b = stateForChannel(channels, firstChannel + 1);
+    if (a == nullptr || a == b)
+    {
+        processChannel(first, numSamples, firstChannel);
+        processChannel(second, numSamples, firstChannel + 1);
+        return;
+    }
+    float* samples[] = { first, second };
+    ChannelState* states[] = { a, b };
+    processTwoLanes(samples, states, numSamples);
+}
+
+void TapeAlloyMode::processOneLane(float* samples, ChannelState* state, int numSamples) noexcept
+{
+    processLanes<1>(&samples, &state, numSamples);
+}
+
+void TapeAlloyMode::processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
+{
+    processLanes<2>(samples, states, numSamples);
+}
+
+template <int lanes>
+OVK_ALWAYS_INLINE void TapeAlloyMode::processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
+{
+    const auto& k = shapeConstants;
+    constexpr int n0 = blockPieceSize;
+    constexpr auto laneCount = static_cast<std::size_t>(lanes);
+    float inputs[laneCount][n0], envelopes[laneCount][n0], memories[laneCount][n0], preShaped[laneCount][n0], bodies[laneCount][n0];
+    // tanh arguments: the compressed tanh's, then biasedTanh's two; then the atan arguments.
+    float tanhCurves[laneCount][3 * n0], atanCurves[laneCount][n0];
+
+    for (int start = 0; start < numSamples; start += n0)
+    {
+        const int n = std::min(n0, numSamples - start);
+
+        // The channels' filter chains side by side, so that they overlap in the CPU.
+        for (int i = 0; i < n; ++i)
+            for (int l = 0; l < lanes; ++l)
+            {
+                auto* s = states[l];
+                const float in = finiteOrZero(samples[l][start + i]);
+                const float low = onePoleStep(s->lowBand, in, lowCoefficient);
+                const float f = (in - low) + low * k.lowGain;
+                const float bl = onePoleStep(s->bodyLowpass, f, bodyCoefficient);
+                const float body = bl - low;
+                const float p = onePoleStep(s->presenceLowpass, f, toneFilterCoefficient);
+                const float f2 = f + (f - p) * k.presence + k.bodyShare * body;
+
+                s->memory = (1.0f - memoryCoefficient) * f2 + memoryCoefficient * s->memory;
+                const float mem = s->memory;
+
+                const float y = (mem - f2) * k.memoryDepth + (mem * k.memoryDrive + f2) + k.bias;
+                inputs[l][i] = y;
+                envelopes[l][i] = envelopeStep(s->envelope, y, 0.1f, 0.998f);
+                memories[l][i] = mem;
+                preShaped[l][i] = f2;
+                bodies[l][i] = body;
+            }
+
+        for (int l = 0; l < lanes; ++l)
+        {
+            float* tanhs = tanhCurves[l];
+            float* atans = atanCurves[l];
+            for (int i = 0; i < n; ++i)
+            {
+                const float y = inputs[l][i];
+                const auto biased =
+                    biasedTanhArgumentsLimited(y, k.biasedDrive, limitedUnit(memoryBias(memories[l][i])), k.asymmetry);
+                tanhs[i] = clipArgumentLimited(compressedInput(y, envelopes[l][i]), k.tanhDrive, 1.0f);
+                tanhs[n0 + i] = biased.shaped;
+                tanhs[2 * n0 + i] = biased.offset;
+                atans[i] = clipArgumentLimited(y, k.atanDrive, 1.0f);
+            }
+            simd::tanhInPlace(tanhs, n);
+            simd::tanhInPlace(tanhs + n0, n);
+            simd::tanhInPlace(tanhs + 2 * n0, n);
+            simd::atanInPlace(atans, n);
+
+            for (int i = 0; i < n; ++i)
+                inputs[l][i] = blendCurves(inputs[l][i], tanhs[i], atans[i], tanhs[n0 + i], tanhs[2 * n0 + i]);
+        }
+
+        for (int i = 0; i < n; ++i)
+            for (int l = 0; l < lanes; ++l)
+                envelopes[l][i] = onePoleStep(states[l]->outputLowpass, inputs[l][i], toneFilterCoefficient);
+
+        for (int l = 0; l < lanes; ++l)
+        {
+            float* x = samples[l] + start;
+            for (int i = 0; i < n; ++i)
+                x[i] = output(inputs[l][i], envelopes[l][i], preShaped[l][i], bodies[l][i]);
+        }
+    }
+}
+
 const char* TapeAlloyMode::getName() const
 {
     return "Tape Alloy";
@@ -70,13 +183,14 @@ void TapeAlloyMode::updateShapeConstants() noexcept
     k.memoryDrive = (0.16f + 0.32f * drive) * c;
     k.bias = clampValue(0.12f * params.bias, -0.12f, 0.12f);
     k.driveGain = 1.0f + 8.5f * clampValue(drive, 0.0f, 1.0f);
+    k.tanhDrive = clipDrive(k.driveGain);
     k.compression = clampValue(params.dynamics, 0.0f, 1.0f) * (0.55f + 0.48f * c);
-    k.atanDrive = (0.55f + 0.18f * c) * k.driveGain;
+    k.atanDrive = clipDrive((0.55f + 0.18f * c) * k.driveGain);
     k.rationalGain = 1.0f + 0.75f * c;
-    k.rationalAmount = 0.14f + 0.46f * c;
-    k.biasedDrive = (0.42f + 0.22f * c) * k.driveGain;
+    k.rationalAmount = limitedAmount(0.14f + 0.46f * c);
+    k.biasedDrive = clipDrive((0.42f + 0.22f * c) * k.driveGain);
     k.memoryBias = 0.035f * c;
-    k.asymmetry = 0.06f + 0.2f * c;
+    k.asymmetry = limitedUnit(0.06f + 0.2f * c);
     k.atanWeight = 0.34f + 0.38f * c;
     k.rationalWeight = drive * (0.05f + 0.1f * c);
     k.biasedWeight = drive * (0.07f + 0.12f * c);
@@ -85,6 +199,6 @@ void TapeAlloyMode::updateShapeConstants() noexcept
     k.darkening = t < 0.0f ? 0.4f * std::abs(t) + 0.22f + 0.12f * c : 0.1f + 0.11f * c;
     k.wetShare = 0.54f + 0.4f * c;
     k.bodyOut = 0.035f * c;
-    k.knee = 0.12f + 0.08f * c;
+    k.knee = clipCeiling(0.12f + 0.08f * c);
 }
 } // namespace ovk::dsp

@@ -36,6 +36,12 @@ public:
     float transfer(float x) override;
     const char* getName() const override;
 
+    // processSample over a channel's samples in place, with the curves vectorised.
+    void processChannel(float* samples, int numSamples, int channel) noexcept;
+
+    // processChannel of two neighbouring channels, their filters run side by side.
+    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept;
+
     float getLowCoefficient() const noexcept { return lowCoefficient; }
     float getBodyCoefficient() const noexcept { return bodyCoefficient; }
     float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
@@ -44,6 +50,15 @@ public:
 
 private:
     void updateShapeConstants() noexcept;
+
+    template <int lanes>
+    OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
+    OVK_WIDEST_CPU void processOneLane(float* samples, ChannelState* state, int numSamples) noexcept;
+    OVK_WIDEST_CPU void processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
+    float compressedInput(float y, float envelope) const noexcept;
+    float memoryBias(float memory) const noexcept;
+    float blendCurves(float y, float tanhCurve, float atanCurve, float biasedShaped, float biasedOffset) const noexcept;
+    float output(float shaped, float lowpassed, float preShaped, float body) const noexcept;
 
     std::vector<ChannelState> channels;
     float lowCoefficient = 1.0f;
@@ -61,6 +76,7 @@ private:
         float memoryDrive;
         float bias;
         float driveGain;
+        float tanhDrive;
         float compression;
         float atanDrive;
         float rationalGain;
@@ -99,6 +115,45 @@ inline float TapeAlloyMode::transfer(float x)
     return softKneeClip((s3 - x) * k.wetShare + x, 1.05f, k.knee);
 }
 
+// The tanh shape's input, compressed by the envelope scaled by dynamics.
+inline float TapeAlloyMode::compressedInput(float y, float envelope) const noexcept
+{
+    const auto& k = shapeConstants;
+    return y * (1.0f / (envelope * k.compression + 1.0f));
+}
+
+inline float TapeAlloyMode::memoryBias(float memory) const noexcept
+{
+    const auto& k = shapeConstants;
+    return k.memoryBias * memory + k.bias;
+}
+
+// The shapes of y blended, from the curves at their arguments: tanhCurve at
+// clipArgument(compressedInput, driveGain, 1), atanCurve at clipArgument(y, atanDrive, 1) and
+// the two tanh of biasedTanhArguments(y, biasedDrive, memoryBias, asymmetry). The constants
+// are limited as the primitives limit them.
+inline float TapeAlloyMode::blendCurves(float y, float tanhCurve, float atanCurve, float biasedShaped,
+                                        float biasedOffset) const noexcept
+{
+    const auto& k = shapeConstants;
+    const float ta = tanhClipScaleLimited(tanhCurve, 1.0f);
+    const float at = atanClipScaleLimited(atanCurve, 1.0f);
+    const float r = rationalClipLimited(k.rationalGain * y, k.rationalAmount);
+    const float bt = biasedShaped - biasedOffset;
+
+    const float s1 = ta + (at - ta) * k.atanWeight;
+    const float s2 = s1 + (r - s1) * k.rationalWeight;
+    // The last term removes the tanh shape's value at the bias offset.
+    return s2 + (bt - s2) * k.biasedWeight - k.biasOffset;
+}
+
+inline float TapeAlloyMode::output(float shaped, float lowpassed, float preShaped, float body) const noexcept
+{
+    const auto& k = shapeConstants;
+    const float darkened = shaped - (shaped - lowpassed) * k.darkening;
+    return softKneeClipLimited((darkened - preShaped) * k.wetShare + preShaped + k.bodyOut * body, 1.05f, k.knee);
+}
+
 inline float TapeAlloyMode::processSample(float x, int channel)
 {
     auto* s = stateForChannel(channels, channel);
@@ -121,17 +176,12 @@ inline float TapeAlloyMode::processSample(float x, int channel)
     const float y = (mem - f2) * k.memoryDepth + (mem * k.memoryDrive + f2) + k.bias;
     const float env = envelopeStep(s->envelope, y, 0.1f, 0.998f);
 
-    const float ta = tanhClip(y * (1.0f / (env * k.compression + 1.0f)), k.driveGain, 1.0f);
-    const float at = atanClip(y, k.atanDrive, 1.0f);
-    const float r = rationalClip(k.rationalGain * y, k.rationalAmount);
-    const float bt = biasedTanh(y, k.biasedDrive, k.memoryBias * mem + k.bias, k.asymmetry);
-
-    // The last term removes the tanh shape's value at the bias offset.
-    const float s1 = ta + (at - ta) * k.atanWeight;
-    const float s2 = s1 + (r - s1) * k.rationalWeight;
-    const float s3 = s2 + (bt - s2) * k.biasedWeight - k.biasOffset;
+    const auto biased = biasedTanhArgumentsLimited(y, k.biasedDrive, limitedUnit(memoryBias(mem)), k.asymmetry);
+    const float s3 = blendCurves(y, std::tanh(clipArgumentLimited(compressedInput(y, env), k.tanhDrive, 1.0f)),
+                                 std::atan(clipArgumentLimited(y, k.atanDrive, 1.0f)), std::tanh(biased.shaped),
+                                 std::tanh(biased.offset));
 
     const float o = onePoleStep(s->outputLowpass, s3, toneFilterCoefficient);
-    return softKneeClip((s3 - (s3 - o) * k.darkening - f2) * k.wetShare + f2 + k.bodyOut * body, 1.05f, k.knee);
+    return output(s3, o, f2, body);
 }
 } // namespace ovk::dsp
