@@ -142,7 +142,13 @@ private:
     static const clap_plugin_timer_support timerExtension;
     static const clap_plugin_posix_fd_support descriptorExtension;
 
+    // The C entry points: the plug-in record's in ClapPluginWrapper.cpp, each extension's in
+    // the file of that extension.
     friend struct ClapPluginCallbacks;
+    friend struct ClapParamsCallbacks;
+    friend struct ClapStateCallbacks;
+    friend struct ClapAudioPortsCallbacks;
+    friend struct ClapGuiCallbacks;
 
     // Declared in the order of construction: JUCE first, the processor last of the shared
     // parts, so that it is destroyed before JUCE shuts down.
