@@ -48,9 +48,10 @@ std::uint32_t getPluginCount(const clap_plugin_factory*)
     return 1;
 }
 
-const clap_plugin_descriptor* getPluginDescriptor(const clap_plugin_factory*, std::uint32_t)
+const clap_plugin_descriptor* getPluginDescriptor(const clap_plugin_factory* factory, std::uint32_t index)
 {
-    return &getDescriptor();
+    // A host that walks past the count must find the end of the list, not our plug-in again.
+    return index < getPluginCount(factory) ? &getDescriptor() : nullptr;
 }
 
 const clap_plugin* createPlugin(const clap_plugin_factory*, const clap_host* host, const char* pluginId)

@@ -5,12 +5,57 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 // The params extension: the processor's parameters as CLAP parameters, the host's value
 // events into the processor and the editor's changes out to the host.
 
 namespace ovk::clap
 {
+namespace
+{
+// Whether the text begins with a number, as typed values do ("-6", "0.5 dB", "inf").
+bool beginsWithNumber(const juce::String& text)
+{
+    const char* start = text.toRawUTF8();
+    char* end = nullptr;
+    std::strtod(start, &end);
+    return end != start;
+}
+
+// A typed text as the parameter's normalised value, or nothing when the text holds no value
+// of the parameter. The framework's own readers give the first choice, 0 or "off" for any
+// text they cannot read, which a host would take as the user's entry. So a choice takes only
+// one of its own texts (compared ignoring case), a switch one of its own texts or a number,
+// and any other parameter a text that begins with a number.
+std::optional<float> readTypedValue(const juce::AudioProcessorParameter& parameter, const juce::String& typed)
+{
+    const auto text = typed.trim();
+
+    if (parameter.isDiscrete() || parameter.isBoolean())
+    {
+        const auto steps = parameter.getNumSteps();
+
+        for (int step = 0; step < steps && steps > 1; ++step)
+        {
+            const auto normalised = static_cast<float>(step) / static_cast<float>(steps - 1);
+
+            if (parameter.getText(normalised, 0).trim().equalsIgnoreCase(text))
+                return normalised;
+        }
+
+        if (! parameter.isBoolean())
+            return std::nullopt;
+    }
+
+    if (! beginsWithNumber(text))
+        return std::nullopt;
+
+    return parameter.getValueForText(text);
+}
+} // namespace
+
 //==============================================================================
 // The params extension's C entry points.
 struct ClapParamsCallbacks
@@ -323,8 +368,13 @@ bool ClapPluginWrapper::parameterTextToValue(clap_id id, const char* text, doubl
     if (entry == nullptr || text == nullptr)
         return false;
 
+    const auto normalised = readTypedValue(*entry->parameter, juce::String::fromUTF8(text));
+
+    if (! normalised.has_value())
+        return false;
+
     // The framework reads "nan" as a number; it stands for no value the host could use.
-    const auto plain = toPlain(*entry, entry->parameter->getValueForText(juce::String::fromUTF8(text)));
+    const auto plain = toPlain(*entry, *normalised);
 
     if (! std::isfinite(plain))
         return false;

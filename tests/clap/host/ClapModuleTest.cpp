@@ -182,7 +182,9 @@ TEST_F(ClapModuleTest, EntryFactoryAndDescriptor)
 
     const auto* descriptor = module.factory->get_plugin_descriptor(module.factory, 0);
     ASSERT_NE(descriptor, nullptr);
-    EXPECT_EQ(module.factory->get_plugin_descriptor(module.factory, 5), descriptor);
+
+    for (const std::uint32_t pastTheCount : { 1u, 5u, UINT32_MAX })
+        EXPECT_EQ(module.factory->get_plugin_descriptor(module.factory, pastTheCount), nullptr) << pastTheCount;
 
     EXPECT_EQ(descriptor->clap_version.major, 1u);
     EXPECT_EQ(descriptor->clap_version.minor, 2u);
@@ -282,6 +284,48 @@ TEST_F(ClapModuleTest, TheFourteenParameters)
     ASSERT_TRUE(params->value_to_text(p, clapIdOf("output"), 99.0, text, sizeof(text)));
     EXPECT_STREQ(text, "12.00");
     EXPECT_FALSE(params->value_to_text(p, 42u, 0.0, text, sizeof(text)));
+}
+
+TEST_F(ClapModuleTest, TypedTextWithoutAValueIsRefused)
+{
+    auto& host = newHost();
+    const auto* p = create(host);
+    ASSERT_NE(p, nullptr);
+    const auto* params = extension<clap_plugin_params>(p, CLAP_EXT_PARAMS);
+    ASSERT_NE(params, nullptr);
+
+    // A host passes on what the user typed; text that names no value must not become 0, the
+    // first choice or "Off".
+    for (const auto& [id, typed] : std::initializer_list<std::pair<const char*, const char*>> {
+             { "drive", "" }, { "drive", "garbage" }, { "input", "dB" }, { "output", "   " },
+             { "ceiling", "-" }, { "tone", ".x" }, { "mode", "garbage" }, { "mode", "" }, { "mode", "3" },
+             { "oversampling", "8x" }, { "lowGuard", "Hz" }, { "bypass", "maybe" }, { "autoGain", "" } })
+    {
+        double value = -999.0;
+        EXPECT_FALSE(params->text_to_value(p, clapIdOf(id), typed, &value)) << id << " '" << typed << "'";
+        EXPECT_EQ(value, -999.0) << id << " '" << typed << "'";
+    }
+
+    // Numbers with a unit or spaces around them, and a choice's or switch's own texts in any
+    // case, still read.
+    struct Readable
+    {
+        const char* id;
+        const char* typed;
+        double plain;
+    };
+
+    for (const auto& r : { Readable { "input", "-6 dB", -6.0 }, Readable { "drive", "  0.5 ", 0.5 },
+                           Readable { "ceiling", "-1.5dBFS", -1.5 }, Readable { "output", "+3", 3.0 },
+                           Readable { "mode", "bass forge", 3.0 }, Readable { "mode", "Tape Alloy", 4.0 },
+                           Readable { "oversampling", "Off", 0.0 }, Readable { "lowGuard", "120 Hz", 4.0 },
+                           Readable { "bypass", "on", 1.0 }, Readable { "bypass", "0", 0.0 },
+                           Readable { "autoGain", "1", 1.0 } })
+    {
+        double value = -999.0;
+        ASSERT_TRUE(params->text_to_value(p, clapIdOf(r.id), r.typed, &value)) << r.id << " '" << r.typed << "'";
+        EXPECT_NEAR(value, r.plain, 1.0e-6) << r.id << " '" << r.typed << "'";
+    }
 }
 
 //==============================================================================
