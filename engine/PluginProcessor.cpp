@@ -26,6 +26,34 @@ int choiceIndex(float raw, int fallback) noexcept
     return static_cast<int>(std::clamp(raw, -65536.0f, 65536.0f));
 }
 
+// The framework's reader parses whatever part of the text a block holds, so a copy cut short
+// after the closing tag would still load; a complete block holds the header, the whole text
+// and its terminating zero.
+std::unique_ptr<juce::XmlElement> readCompleteStateXml(const void* data, int sizeInBytes)
+{
+    constexpr int headerBytes = 8;
+    if (sizeInBytes <= headerBytes)
+        return {};
+
+    const auto textBytes = static_cast<juce::int64>(juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4)));
+    if (textBytes <= 0 || headerBytes + textBytes + 1 > static_cast<juce::int64>(sizeInBytes))
+        return {};
+
+    return juce::AudioProcessor::getXmlFromBinary(data, sizeInBytes);
+}
+
+// The tree finds a parameter's value through any child whose id names it, so a tree without
+// one would only reset every parameter to its default: that is not a state of ours.
+bool namesAnyParameter(const juce::ValueTree& tree)
+{
+    static const juce::Identifier idProperty { "id" };
+    for (const auto& child : tree)
+        for (const auto* parameterId : ParameterIds::all)
+            if (child.getProperty(idProperty).toString() == parameterId)
+                return true;
+    return false;
+}
+
 ParameterValueList makeInitValues()
 {
     return makeParameterValues(0.0f, 0.0f, 0.0f, 0.5f, 0.0f, -0.3f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.2f, 2.0f);
@@ -181,17 +209,26 @@ void OrvaneClubQuellorAudioProcessor::getStateInformation(juce::MemoryBlock& des
 
 void OrvaneClubQuellorAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
+    restoreState(data, sizeInBytes);
+}
 
-    const auto xml = getXmlFromBinary(data, sizeInBytes);
+bool OrvaneClubQuellorAudioProcessor::restoreState(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return false;
+
+    const auto xml = readCompleteStateXml(data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName(apvts.state.getType()))
-        return;
+        return false;
 
     auto tree = juce::ValueTree::fromXml(*xml);
+    if (! namesAnyParameter(tree))
+        return false;
+
     sanitiseParameterTree(apvts, tree);
     apvts.replaceState(tree);
     currentProgram = -1;
+    return true;
 }
 
 bool OrvaneClubQuellorAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

@@ -47,6 +47,11 @@ public:
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
 
+    // The one way a saved state comes back, for every adapter. Returns whether a parameter
+    // tree was restored; anything else (no data, bytes that are not our state, another root,
+    // a tree naming none of our parameters) returns false and changes nothing.
+    bool restoreState(const void* data, int sizeInBytes);
+
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     // The editor's actions.

@@ -213,8 +213,20 @@ juce::MemoryBlock rawBlock(const char* magic, juce::uint32 storedLength, const j
     return out.getMemoryBlock();
 }
 
+juce::MemoryBlock randomBytes(size_t size)
+{
+    juce::Random random(1234);
+    juce::MemoryBlock block(size);
+    for (size_t i = 0; i < size; ++i)
+        block[i] = static_cast<char>(random.nextInt(256));
+    return block;
+}
+
 TEST_F(ProcessorTest, RejectedStateBlocksChangeNothing)
 {
+    processor.loadFactoryPreset(46);
+    const auto realState = state();
+
     const juce::String good = R"(<PARAMETERS><PARAM id="drive" value="0.9"/></PARAMETERS>)";
     const auto goodLength = static_cast<juce::uint32>(good.getNumBytesAsUTF8());
 
@@ -233,6 +245,13 @@ TEST_F(ProcessorTest, RejectedStateBlocksChangeNothing)
         { "a preset's root", blockWithXml(R"(<OrvaneQuellorVynPreset name="x"><PARAMETERS><PARAM id="drive" value="0.9"/></PARAMETERS></OrvaneQuellorVynPreset>)"), {} },
         { "size zero", rawBlock("VC2!", goodLength, good), 0 },
         { "negative size", rawBlock("VC2!", goodLength, good), -4 },
+        { "random bytes", randomBytes(300), {} },
+        { "zeros", juce::MemoryBlock(300, true), {} },
+        { "foreign XML", blockWithXml(R"(<html><body id="drive" value="0.9"/></html>)"), {} },
+        { "our root naming no parameter", blockWithXml(R"(<PARAMETERS><PARAM id="gain" value="0.9"/></PARAMETERS>)"), {} },
+        { "our root, empty", blockWithXml("<PARAMETERS/>"), {} },
+        { "a real state cut short", realState, static_cast<int>(realState.getSize()) - 20 },
+        { "a real state without its last byte", realState, static_cast<int>(realState.getSize()) - 1 },
     };
 
     for (const auto& c : cases)
@@ -243,6 +262,7 @@ TEST_F(ProcessorTest, RejectedStateBlocksChangeNothing)
         set(id::tone, 0.5f);
         recordChanges();
 
+        EXPECT_FALSE(processor.restoreState(c.block.getData(), c.size.value_or(static_cast<int>(c.block.getSize()))));
         processor.setStateInformation(c.block.getData(), c.size.value_or(static_cast<int>(c.block.getSize())));
 
         EXPECT_FLOAT_EQ(plain(id::drive), 0.42f);
@@ -251,11 +271,13 @@ TEST_F(ProcessorTest, RejectedStateBlocksChangeNothing)
         EXPECT_TRUE(processor.undoManager.canUndo());
     }
 
+    EXPECT_FALSE(processor.restoreState(nullptr, 100));
     processor.setStateInformation(nullptr, 100);
     EXPECT_EQ(processor.currentProgram.load(), 13);
 
     // The same text with the right header is taken.
-    restore(rawBlock("VC2!", goodLength, good));
+    const auto accepted = rawBlock("VC2!", goodLength, good);
+    EXPECT_TRUE(processor.restoreState(accepted.getData(), static_cast<int>(accepted.getSize())));
     EXPECT_FLOAT_EQ(plain(id::drive), 0.9f);
     EXPECT_EQ(processor.currentProgram.load(), -1);
 }
