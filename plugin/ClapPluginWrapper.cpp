@@ -101,8 +101,9 @@ struct ClapPluginCallbacks
 //==============================================================================
 ClapPluginWrapper::ClapPluginWrapper(const clap_host& hostToUse,
                                      const clap_plugin_descriptor& descriptor,
-                                     const ProcessorFactory& createProcessor)
-    : host(hostToUse)
+                                     const ProcessorFactory& createProcessor,
+                                     StateRestorer restoreStateToUse)
+    : host(hostToUse), restoreState(std::move(restoreStateToUse))
 {
     plugin.desc = &descriptor;
     plugin.plugin_data = this;

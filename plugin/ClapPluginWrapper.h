@@ -20,8 +20,8 @@ class ClapEditorHost;
 
 // One CLAP plug-in instance around a juce::AudioProcessor, which it creates and owns. The
 // processor is reached only through the framework's generic interface: parameters through
-// getParameters(), state through get/setStateInformation, buses through getBusesLayout and
-// the editor through createEditorIfNeeded.
+// getParameters(), state through getStateInformation and the restorer it is given, buses
+// through getBusesLayout and the editor through createEditorIfNeeded.
 //
 // Host parameter events are applied at the start of the block they arrive in (no
 // sample-accurate splitting): a block's settings are read once by the processor anyway.
@@ -34,10 +34,15 @@ class ClapPluginWrapper final : private juce::AudioProcessorParameter::Listener
 public:
     using ProcessorFactory = std::function<std::unique_ptr<juce::AudioProcessor>()>;
 
+    // Restores a state block into the processor and tells whether it restored anything. A
+    // host must learn when its state was not ours: setStateInformation cannot say so.
+    using StateRestorer = std::function<bool(juce::AudioProcessor&, const void* data, int sizeInBytes)>;
+
     // Initialises JUCE for the lifetime of the instance, then creates the processor.
     ClapPluginWrapper(const clap_host& host,
                       const clap_plugin_descriptor& descriptor,
-                      const ProcessorFactory& createProcessor);
+                      const ProcessorFactory& createProcessor,
+                      StateRestorer restoreState);
     ~ClapPluginWrapper() override;
 
     // False when the factory gave no processor; such a wrapper must not reach a host.
@@ -158,6 +163,7 @@ private:
     const clap_host& host;
     clap_plugin plugin {};
     std::unique_ptr<juce::AudioProcessor> processor;
+    StateRestorer restoreState;
 
     // Host extensions, read in init().
     const clap_host_params* hostParams = nullptr;

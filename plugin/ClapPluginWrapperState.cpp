@@ -83,13 +83,17 @@ bool ClapPluginWrapper::loadState(const clap_istream& stream)
         block.append(chunk, static_cast<std::size_t>(read));
     }
 
-    if (block.getSize() == 0)
+    if (block.getSize() == 0 || restoreState == nullptr)
         return false;
 
     // The host knows the state changed; it reads the new values back after the rescan.
     stateLoadThread.store(std::this_thread::get_id());
-    processor->setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    const auto restored = restoreState(*processor, block.getData(), static_cast<int>(block.getSize()));
     stateLoadThread.store({});
+
+    // Bytes that are not our state leave everything as it was, and the host is told.
+    if (! restored)
+        return false;
 
     if (hostParams != nullptr)
         hostParams->rescan(&host, CLAP_PARAM_RESCAN_VALUES);

@@ -39,7 +39,8 @@ protected:
                                       auto created = std::make_unique<ClapTestProcessor>(stereo, withEditor);
                                       processor = created.get();
                                       return created;
-                                  });
+                                  },
+                                  ClapTestProcessor::restoreInto);
         ASSERT_NE(plugin, nullptr);
         ASSERT_TRUE(plugin->init(plugin));
 
@@ -619,11 +620,11 @@ TEST_F(ClapWrapperTest, BrokenStreamsAreRefusedOrIgnored)
     // A stream that ends early holds a cut block: the processor ignores it.
     std::vector<std::uint8_t> cut(good.data.begin(), good.data.begin() + static_cast<long>(good.data.size() / 2));
     InputStream early(cut);
-    state->load(plugin, early.get());
+    EXPECT_FALSE(state->load(plugin, early.get()));
     EXPECT_NEAR(processor->raw("drive"), 0.1f, 1.0e-6f);
 
     InputStream garbage(std::vector<std::uint8_t>(300, 0x5a), 64);
-    state->load(plugin, garbage.get());
+    EXPECT_FALSE(state->load(plugin, garbage.get()));
     EXPECT_NEAR(processor->raw("drive"), 0.1f, 1.0e-6f);
     EXPECT_EQ(processor->acceptedStates, 0);
 
@@ -873,15 +874,17 @@ TEST(ClapPluginFactory, RefusesAnyOtherIdWithAWarningLine)
     for (const char* wrong : { "ORG.EXAMPLE.WRAPPER-TEST", "org.example.wrapper-tes", "", static_cast<const char*>(nullptr) })
     {
         testing::internal::CaptureStdout();
-        EXPECT_EQ(createClapPlugin(host.get(), wrong, testDescriptor, factory), nullptr);
+        EXPECT_EQ(createClapPlugin(host.get(), wrong, testDescriptor, factory, ClapTestProcessor::restoreInto), nullptr);
         const auto printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(printed, std::string("Warning: CLAP asked for plugin_id '") + (wrong != nullptr ? wrong : "")
                                + "' and JuceCLAPWrapper ID is 'org.example.wrapper-test'\n");
     }
 
     EXPECT_FALSE(created);
-    EXPECT_EQ(createClapPlugin(nullptr, testDescriptor.id, testDescriptor, factory), nullptr);
-    EXPECT_EQ(createClapPlugin(host.get(), testDescriptor.id, testDescriptor, [] { return nullptr; }), nullptr);
+    EXPECT_EQ(createClapPlugin(nullptr, testDescriptor.id, testDescriptor, factory, ClapTestProcessor::restoreInto), nullptr);
+    EXPECT_EQ(createClapPlugin(host.get(), testDescriptor.id, testDescriptor, [] { return nullptr; },
+                               ClapTestProcessor::restoreInto),
+              nullptr);
 }
 
 //==============================================================================

@@ -17,7 +17,9 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -497,10 +499,96 @@ TEST_F(ClapModuleTest, StateRoundTripIntoASecondInstance)
     EXPECT_NEAR(valueOf(second, "drive"), 0.777, 1.0e-6);
     EXPECT_EQ(otherHost.rescans, 1);
 
-    // Garbage is ignored: the values stay.
+    // Garbage is refused: the values stay.
     InputStream garbage(std::vector<std::uint8_t>(64, 0xee));
-    extension<clap_plugin_state>(second, CLAP_EXT_STATE)->load(second, garbage.get());
+    EXPECT_FALSE(extension<clap_plugin_state>(second, CLAP_EXT_STATE)->load(second, garbage.get()));
     EXPECT_EQ(valueOf(second, "mode"), 3.0);
+}
+
+// The framework's binary XML block around a text, as the processor writes its state.
+std::vector<std::uint8_t> binaryXmlBlock(const std::string& xml)
+{
+    std::vector<std::uint8_t> block { 'V', 'C', '2', '!' };
+    const auto length = static_cast<std::uint32_t>(xml.size());
+
+    for (int shift = 0; shift < 32; shift += 8)
+        block.push_back(static_cast<std::uint8_t>(length >> shift));
+
+    block.insert(block.end(), xml.begin(), xml.end());
+    block.push_back(0);
+    return block;
+}
+
+TEST_F(ClapModuleTest, BytesThatAreNotOurStateAreRefusedAndChangeNothing)
+{
+    auto& host = newHost();
+    const auto* p = create(host);
+    ASSERT_NE(p, nullptr);
+    const auto* state = extension<clap_plugin_state>(p, CLAP_EXT_STATE);
+    ASSERT_NE(state, nullptr);
+
+    // Values away from both the defaults and the first factory preset.
+    InputEvents changes;
+    changes.addParameterValue(clapIdOf("mode"), 1.0);
+    changes.addParameterValue(clapIdOf("drive"), 0.91);
+    changes.addParameterValue(clapIdOf("output"), -7.25);
+    changes.addParameterValue(clapIdOf("bypass"), 1.0);
+    OutputEvents out;
+    extension<clap_plugin_params>(p, CLAP_EXT_PARAMS)->flush(p, changes.get(), out.get());
+
+    OutputStream saved;
+    ASSERT_TRUE(state->save(p, saved.get()));
+    const auto& real = saved.data;
+    ASSERT_GT(real.size(), 9u);
+
+    std::map<std::string, double> before;
+    for (const auto& parameter : expectedClapParameters)
+        before[parameter.id] = valueOf(p, parameter.id);
+
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> notOurs;
+
+    std::mt19937 random(20261214);
+    std::vector<std::uint8_t> noise(2048);
+    for (auto& byte : noise)
+        byte = static_cast<std::uint8_t>(random());
+    notOurs.emplace_back("random bytes", noise);
+    notOurs.emplace_back("zeros", std::vector<std::uint8_t>(512, 0));
+
+    auto magicThenNoise = noise;
+    std::copy(real.begin(), real.begin() + 8, magicThenNoise.begin());
+    notOurs.emplace_back("our header, then noise", magicThenNoise);
+
+    notOurs.emplace_back("a preset file's XML",
+                         binaryXmlBlock("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <OrvaneQuellorVynPreset "
+                                        "name=\"X\"><PARAMETERS><PARAM id=\"drive\" value=\"0.1\"/></PARAMETERS>"
+                                        "</OrvaneQuellorVynPreset>"));
+    notOurs.emplace_back("another plug-in's XML", binaryXmlBlock("<FOREIGN><PARAM id=\"drive\" value=\"0.1\"/></FOREIGN>"));
+    notOurs.emplace_back("a parameter tree naming none of ours",
+                         binaryXmlBlock("<PARAMETERS><PARAM id=\"gain\" value=\"0.1\"/></PARAMETERS>"));
+    const std::string xmlText(real.begin() + 8, real.end() - 1);
+    notOurs.emplace_back("the XML without the header", std::vector<std::uint8_t>(xmlText.begin(), xmlText.end()));
+
+    for (std::size_t length = 1; length < real.size(); ++length)
+        notOurs.emplace_back("the first " + std::to_string(length) + " bytes",
+                             std::vector<std::uint8_t>(real.begin(), real.begin() + static_cast<long>(length)));
+
+    const auto rescansBefore = host.rescans;
+
+    for (const auto& [what, bytes] : notOurs)
+    {
+        InputStream source(bytes);
+        EXPECT_FALSE(state->load(p, source.get())) << what;
+    }
+
+    EXPECT_EQ(host.rescans, rescansBefore);
+
+    for (const auto& parameter : expectedClapParameters)
+        EXPECT_EQ(valueOf(p, parameter.id), before[parameter.id]) << parameter.id;
+
+    // The whole block still loads.
+    InputStream whole(real);
+    EXPECT_TRUE(state->load(p, whole.get()));
+    EXPECT_EQ(host.rescans, rescansBefore + 1);
 }
 
 //==============================================================================
