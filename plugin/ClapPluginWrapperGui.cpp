@@ -10,6 +10,26 @@
 
 namespace ovk::clap
 {
+namespace
+{
+// The host calls the gui from its main thread. While the host drives JUCE's message loop
+// (timer and posix-fd support) that thread is JUCE's message thread. Otherwise the adapter's
+// own thread runs the loop, as JUCE's VST3 adapter does for hosts without a run loop, and the
+// host's thread holds JUCE's message lock while it touches the editor, then sends what it
+// asked of the X server on its way, since no input may arrive to flush it.
+class EditorThreadScope
+{
+public:
+    EditorThreadScope() = default;
+    ~EditorThreadScope() { ClapHostEventLoop::flushDisplay(); }
+
+private:
+    const juce::MessageManagerLock lock;
+
+    JUCE_DECLARE_NON_COPYABLE(EditorThreadScope)
+};
+} // namespace
+
 //==============================================================================
 // The C entry points of the gui, timer-support and posix-fd-support extensions.
 struct ClapGuiCallbacks
@@ -45,52 +65,55 @@ struct ClapGuiCallbacks
             self->destroyGui();
     }
 
-    static ClapEditorHost* editorOf(const clap_plugin* p) noexcept
+    // Runs a call on the instance's editor, on JUCE's message thread or holding its lock.
+    // False when there is no editor.
+    template <typename Call>
+    static bool onEditor(const clap_plugin* p, Call&& call)
     {
         auto* self = ClapPluginWrapper::fromClapPlugin(p);
-        return self != nullptr ? self->editor.get() : nullptr;
+
+        if (self == nullptr)
+            return false;
+
+        const EditorThreadScope scope;
+        return self->editor != nullptr && call(*self->editor);
     }
 
     static bool guiSetScale(const clap_plugin* p, double scale)
     {
-        auto* e = editorOf(p);
-        return e != nullptr && e->setScale(scale);
+        return onEditor(p, [scale](ClapEditorHost& e) { return e.setScale(scale); });
     }
 
     static bool guiGetSize(const clap_plugin* p, std::uint32_t* width, std::uint32_t* height)
     {
-        auto* e = editorOf(p);
-        return e != nullptr && width != nullptr && height != nullptr && e->getSize(*width, *height);
+        return width != nullptr && height != nullptr
+               && onEditor(p, [width, height](ClapEditorHost& e) { return e.getSize(*width, *height); });
     }
 
     static bool guiCanResize(const clap_plugin* p)
     {
-        auto* e = editorOf(p);
-        return e != nullptr && e->canResize();
+        return onEditor(p, [](ClapEditorHost& e) { return e.canResize(); });
     }
 
     static bool guiGetResizeHints(const clap_plugin* p, clap_gui_resize_hints* hints)
     {
-        auto* e = editorOf(p);
-        return e != nullptr && hints != nullptr && e->getResizeHints(*hints);
+        return hints != nullptr && onEditor(p, [hints](ClapEditorHost& e) { return e.getResizeHints(*hints); });
     }
 
     static bool guiAdjustSize(const clap_plugin* p, std::uint32_t* width, std::uint32_t* height)
     {
-        auto* e = editorOf(p);
-        return e != nullptr && width != nullptr && height != nullptr && e->adjustSize(*width, *height);
+        return width != nullptr && height != nullptr
+               && onEditor(p, [width, height](ClapEditorHost& e) { return e.adjustSize(*width, *height); });
     }
 
     static bool guiSetSize(const clap_plugin* p, std::uint32_t width, std::uint32_t height)
     {
-        auto* e = editorOf(p);
-        return e != nullptr && e->setSize(width, height);
+        return onEditor(p, [width, height](ClapEditorHost& e) { return e.setSize(width, height); });
     }
 
     static bool guiSetParent(const clap_plugin* p, const clap_window* window)
     {
-        auto* e = editorOf(p);
-        return e != nullptr && window != nullptr && e->setParent(*window);
+        return window != nullptr && onEditor(p, [window](ClapEditorHost& e) { return e.setParent(*window); });
     }
 
     // Only embedded windows are offered.
@@ -99,14 +122,12 @@ struct ClapGuiCallbacks
 
     static bool guiShow(const clap_plugin* p)
     {
-        auto* e = editorOf(p);
-        return e != nullptr && e->show();
+        return onEditor(p, [](ClapEditorHost& e) { return e.show(); });
     }
 
     static bool guiHide(const clap_plugin* p)
     {
-        auto* e = editorOf(p);
-        return e != nullptr && e->hide();
+        return onEditor(p, [](ClapEditorHost& e) { return e.hide(); });
     }
 
     // the host's run loop
@@ -139,9 +160,11 @@ const clap_plugin_timer_support ClapPluginWrapper::timerExtension { ClapGuiCallb
 const clap_plugin_posix_fd_support ClapPluginWrapper::descriptorExtension { ClapGuiCallbacks::onFd };
 
 //==============================================================================
+// Offered whether or not the host drives the loop: some hosts ask for the gui from a host
+// context without timer or posix-fd support.
 bool ClapPluginWrapper::isGuiAvailable() const
 {
-    return processor->hasEditor() && eventLoop->isAttached(loopClient);
+    return processor->hasEditor();
 }
 
 bool ClapPluginWrapper::isGuiApiSupported(const char* api, bool isFloating) const
@@ -151,7 +174,12 @@ bool ClapPluginWrapper::isGuiApiSupported(const char* api, bool isFloating) cons
 
 bool ClapPluginWrapper::createGui(const char* api, bool isFloating)
 {
-    if (editor != nullptr || ! isGuiApiSupported(api, isFloating))
+    if (! isGuiApiSupported(api, isFloating))
+        return false;
+
+    const EditorThreadScope scope;
+
+    if (editor != nullptr)
         return false;
 
     auto created = std::make_unique<ClapEditorHost>(*processor, host, hostGui);
@@ -165,6 +193,7 @@ bool ClapPluginWrapper::createGui(const char* api, bool isFloating)
 
 void ClapPluginWrapper::destroyGui()
 {
+    const EditorThreadScope scope;
     editor.reset();
 }
 } // namespace ovk::clap

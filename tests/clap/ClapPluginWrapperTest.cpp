@@ -720,10 +720,25 @@ TEST_F(ClapWrapperTest, UnknownExtensionsAndNullPluginsAreRefused)
     EXPECT_FALSE(state->save(nullptr, nullptr));
 }
 
-TEST_F(ClapWrapperTest, TheEditorIsOfferedOnlyWhenTheHostRunsTheLoop)
+TEST_F(ClapWrapperTest, TheEditorIsOfferedWhetherOrNotTheHostRunsTheLoop)
 {
+    // Without the host's run loop the adapter's own thread is JUCE's message thread, and the
+    // host's thread (this one) reaches the editor under JUCE's message lock.
     create({}, true, true);
-    EXPECT_EQ(plugin->get_extension(plugin, CLAP_EXT_GUI), nullptr);
+    {
+        EXPECT_FALSE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+        const auto* gui = extension<clap_plugin_gui>(CLAP_EXT_GUI);
+        ASSERT_NE(gui, nullptr);
+        EXPECT_TRUE(gui->is_api_supported(plugin, CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+        EXPECT_NE(processor->getActiveEditor(), nullptr);
+
+        std::uint32_t width = 0, height = 0;
+        ASSERT_TRUE(gui->get_size(plugin, &width, &height));
+        EXPECT_EQ(width, static_cast<std::uint32_t>(processor->getActiveEditor()->getWidth()));
+        gui->destroy(plugin);
+        EXPECT_EQ(processor->getActiveEditor(), nullptr);
+    }
     destroy();
 
     create({ true, true, true }, true, true);
