@@ -90,7 +90,7 @@ private:
     const void* getExtension(const char* id) const;
     void onMainThread();
 
-    // params
+    // params (ClapPluginWrapperParams.cpp)
     std::uint32_t getParameterCount() const noexcept;
     bool getParameterInfo(std::uint32_t index, clap_param_info& info) const;
     bool getParameterValue(clap_id id, double& value) const;
@@ -98,25 +98,25 @@ private:
     bool parameterTextToValue(clap_id id, const char* text, double& value) const;
     void flushParameters(const clap_input_events* in, const clap_output_events* out);
 
-    // state
+    // state (ClapPluginWrapperState.cpp)
     bool saveState(const clap_ostream& stream);
     bool loadState(const clap_istream& stream);
 
-    // audio ports
+    // audio ports (ClapPluginWrapperAudioPorts.cpp)
     std::uint32_t getAudioPortCount(bool isInput) const;
     bool getAudioPortInfo(std::uint32_t index, bool isInput, clap_audio_port_info& info) const;
 
-    // latency and tail
+    // latency and tail (ClapPluginWrapperAudioPorts.cpp)
     std::uint32_t getLatency() const;
     std::uint32_t getTail() const;
 
-    // gui
+    // gui (ClapPluginWrapperGui.cpp)
     bool isGuiAvailable() const;
     bool isGuiApiSupported(const char* api, bool isFloating) const;
     bool createGui(const char* api, bool isFloating);
     void destroyGui();
 
-    // Host events and editor events.
+    // Host events and editor events (ClapPluginWrapperParams.cpp).
     void applyHostEvents(const clap_input_events* in) noexcept;
     void applyParameterValue(const clap_event_param_value& event) noexcept;
     void sendEventsToHost(const clap_output_events* out) noexcept;
