@@ -44,6 +44,7 @@ private:
     void fitHolderToEditor();
     void editorResized();
 
+    juce::AudioProcessor& processor;
     const clap_host& host;
     const clap_host_gui* hostGui;
     double scale = 1.0;

@@ -15,20 +15,26 @@ namespace ovk::clap
 {
 namespace
 {
-// Whether the text begins with a number, as typed values do ("-6", "0.5 dB", "inf").
-bool beginsWithNumber(const juce::String& text)
+// The number a text begins with, as typed values do ("-6", "0.5 dB", "inf"), or nothing.
+std::optional<double> leadingNumber(const juce::String& text)
 {
     const char* start = text.toRawUTF8();
     char* end = nullptr;
-    std::strtod(start, &end);
-    return end != start;
+    const auto number = std::strtod(start, &end);
+
+    if (end == start)
+        return std::nullopt;
+
+    return number;
 }
 
 // A typed text as the parameter's normalised value, or nothing when the text holds no value
 // of the parameter. The framework's own readers give the first choice, 0 or "off" for any
 // text they cannot read, which a host would take as the user's entry. So a choice takes only
 // one of its own texts (compared ignoring case), a switch one of its own texts or a number,
-// and any other parameter a text that begins with a number.
+// and any other parameter a text that begins with a number. A continuous parameter with a
+// range reads that number in its plain units, as the framework's default reader does, and
+// limits it to the range (the framework asserts on a value outside it); NaN is no value.
 std::optional<float> readTypedValue(const juce::AudioProcessorParameter& parameter, const juce::String& typed)
 {
     const auto text = typed.trim();
@@ -49,8 +55,18 @@ std::optional<float> readTypedValue(const juce::AudioProcessorParameter& paramet
             return std::nullopt;
     }
 
-    if (! beginsWithNumber(text))
+    const auto number = leadingNumber(text);
+
+    if (! number.has_value() || std::isnan(*number))
         return std::nullopt;
+
+    if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*>(&parameter);
+        ranged != nullptr && ! parameter.isBoolean())
+    {
+        const auto& range = ranged->getNormalisableRange();
+        const auto plain = juce::jlimit(static_cast<double>(range.start), static_cast<double>(range.end), *number);
+        return ranged->convertTo0to1(static_cast<float>(plain));
+    }
 
     return parameter.getValueForText(text);
 }
