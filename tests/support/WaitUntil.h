@@ -12,7 +12,7 @@
 //     // JUCE's message loop on this thread (support/MessageLoopWait.h):
 //     ASSERT_TRUE(ovk::test::runMessageLoopUntil([&] { return selector.isPopupActive(); }));
 //
-//     // Anything else that must be pumped while waiting (a host's run loop, nothing at all
+//     // Anything else that must be pumped while waiting (a host's run loop; a short sleep
 //     // when another thread does the work):
 //     ASSERT_TRUE(ovk::test::waitUntil([&] { return childMapped(); }, [&] { serveHostLoopOnce(); }));
 //
@@ -23,7 +23,6 @@
 // use it too.
 
 #include <chrono>
-#include <thread>
 
 namespace ovk::test
 {
@@ -49,12 +48,5 @@ bool waitUntil(Condition&& condition, Pump&& pump, std::chrono::milliseconds dea
 
         pump();
     }
-}
-
-// Waits for a condition that another thread brings about; this thread only sleeps briefly.
-template <typename Condition>
-bool waitUntil(Condition&& condition, std::chrono::milliseconds deadline = defaultWaitDeadline)
-{
-    return waitUntil(condition, [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }, deadline);
 }
 } // namespace ovk::test
