@@ -18,6 +18,14 @@ set(OVK_JUCE_DEFINITIONS
     JUCE_USE_OGGVORBIS=0
     JUCE_DISPLAY_SPLASH_SCREEN=0)
 
+# The sanitizer build also arms JUCE's assertions, which release builds compile out: a failed
+# one is logged through juce::Logger. The test executables turn that line into a failure of
+# the running test (tests/support/JuceAssertionFailures.h), and the deliverables pass it on
+# to a test executable that loads them (plugin/JuceAssertionForwarding.cpp).
+if(OVK_SANITIZE)
+    list(APPEND OVK_JUCE_DEFINITIONS JUCE_LOG_ASSERTIONS=1 OVK_FORWARD_JUCE_ASSERTIONS=1)
+endif()
+
 # Lets a target (a test, a benchmark, our own CLAP module) use the system code that the
 # plug-in's shared-code library already compiled, without compiling JUCE a second time:
 # the shared code keeps its module definitions private, so its include directories are

@@ -37,8 +37,8 @@ private:
     ClapEditorHost& owner;
 };
 
-ClapEditorHost::ClapEditorHost(juce::AudioProcessor& processor, const clap_host& hostToUse, const clap_host_gui* gui)
-    : host(hostToUse), hostGui(gui)
+ClapEditorHost::ClapEditorHost(juce::AudioProcessor& processorToUse, const clap_host& hostToUse, const clap_host_gui* gui)
+    : processor(processorToUse), host(hostToUse), hostGui(gui)
 {
     editor.reset(processor.createEditorIfNeeded());
 
@@ -67,7 +67,11 @@ ClapEditorHost::~ClapEditorHost()
             holder->removeChildComponent(editor.get());
     }
 
-    // The editor tells its processor that it is going; the holder goes after it.
+    // The processor forgets its editor before the editor goes, as the framework's own
+    // adapters do; the holder goes after it.
+    if (editor != nullptr)
+        processor.editorBeingDeleted(editor.get());
+
     editor.reset();
     holder.reset();
 }

@@ -12,7 +12,8 @@ namespace ovk::clap
 {
 // The processor's editor embedded in a host's X11 window, for as long as the host keeps the
 // gui created. Sizes exchanged with the host are the editor's size times the host's scale.
-// Runs on the host's main thread, which is JUCE's message thread whenever a gui exists.
+// Every call comes from the host's main thread, which is either JUCE's message thread (the
+// host drives the loop) or holds JUCE's message lock (the adapter's own thread runs it).
 class ClapEditorHost
 {
 public:
@@ -43,6 +44,7 @@ private:
     void fitHolderToEditor();
     void editorResized();
 
+    juce::AudioProcessor& processor;
     const clap_host& host;
     const clap_host_gui* hostGui;
     double scale = 1.0;

@@ -6,6 +6,8 @@
 #include "plugin/ClapPluginFactory.h"
 #include "plugin/PluginIdentity.h"
 
+#include "engine/PluginProcessor.h"
+
 // Declares createPluginFilter, the one place where the system creates a processor.
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -48,15 +50,23 @@ std::uint32_t getPluginCount(const clap_plugin_factory*)
     return 1;
 }
 
-const clap_plugin_descriptor* getPluginDescriptor(const clap_plugin_factory*, std::uint32_t)
+const clap_plugin_descriptor* getPluginDescriptor(const clap_plugin_factory* factory, std::uint32_t index)
 {
-    return &getDescriptor();
+    // A host that walks past the count must find the end of the list, not our plug-in again.
+    return index < getPluginCount(factory) ? &getDescriptor() : nullptr;
 }
 
 const clap_plugin* createPlugin(const clap_plugin_factory*, const clap_host* host, const char* pluginId)
 {
-    return createClapPlugin(host, pluginId, getDescriptor(),
-                            [] { return std::unique_ptr<juce::AudioProcessor>(createPluginFilter()); });
+    return createClapPlugin(
+        host, pluginId, getDescriptor(), [] { return std::unique_ptr<juce::AudioProcessor>(createPluginFilter()); },
+        [](juce::AudioProcessor& processor, const void* data, int sizeInBytes)
+        {
+            // The same restore as the VST3 deliverable's setStateInformation, which also says
+            // whether the block was a state of ours.
+            auto* ours = dynamic_cast<ovk::OrvaneClubQuellorAudioProcessor*>(&processor);
+            return ours != nullptr && ours->restoreState(data, sizeInBytes);
+        });
 }
 
 const clap_plugin_factory pluginFactory { getPluginCount, getPluginDescriptor, createPlugin };

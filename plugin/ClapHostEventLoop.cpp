@@ -8,6 +8,7 @@
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace juce
 {
@@ -64,9 +65,22 @@ public:
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
         started.signal();
 
+        bool dispatchedSinceFlush = false;
+
         while (! threadShouldExit())
-            if (! juce::dispatchNextMessageOnSystemQueue(true))
-                juce::Thread::sleep(1);
+        {
+            if (juce::dispatchNextMessageOnSystemQueue(true))
+            {
+                dispatchedSinceFlush = true;
+                continue;
+            }
+
+            // What the messages asked of the X server leaves once they are all handled.
+            if (std::exchange(dispatchedSinceFlush, false))
+                ClapHostEventLoop::flushDisplay();
+
+            juce::Thread::sleep(1);
+        }
     }
 
 private:
@@ -143,7 +157,7 @@ public:
             if (! juce::dispatchNextMessageOnSystemQueue(true))
                 break;
 
-        flushDisplay();
+        ClapHostEventLoop::flushDisplay();
     }
 
     void descriptorReady(const Client& client, int fd)
@@ -156,19 +170,6 @@ public:
 
 private:
     static constexpr int maxDispatchesPerTick = 256;
-
-    // Requests JUCE queued on its X connection (mapping, unmapping, moving a window) leave
-    // only when something flushes the connection; with no input arriving nothing would.
-    static void flushDisplay()
-    {
-        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-
-        if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
-            return;
-
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        juce::X11Symbols::getInstance()->xFlush(windowSystem->getDisplay());
-    }
 
     void startDriving(const Client& client)
     {
@@ -259,6 +260,17 @@ ClapHostEventLoop::ClapHostEventLoop()
 }
 
 ClapHostEventLoop::~ClapHostEventLoop() = default;
+
+void ClapHostEventLoop::flushDisplay()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+
+    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+        return;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    juce::X11Symbols::getInstance()->xFlush(windowSystem->getDisplay());
+}
 
 bool ClapHostEventLoop::canDrive(const Client& client) noexcept
 {

@@ -13,8 +13,8 @@ namespace ovk::clap
 {
 // Runs JUCE's message loop inside the host on Linux, the way JUCE's own VST3 adapter does
 // with the host's run loop. One object is shared by every plug-in instance of the module
-// (held through juce::SharedResourcePointer). While no instance is attached, JUCE's private
-// message thread dispatches its messages. An instance whose host offers timer and
+// (held through juce::SharedResourcePointer). While no instance is attached, our private
+// message thread dispatches JUCE's messages, the editor's included. An instance whose host offers timer and
 // file-descriptor support attaches: the private thread stops, the host's main thread
 // becomes JUCE's message thread, every file descriptor JUCE listens to is registered with
 // that host, and a host timer drains whatever the descriptors did not wake. Only one host
@@ -48,6 +48,10 @@ public:
     // The host's timer and descriptor callbacks of an attached client's plug-in.
     void timerFired(const Client& client, clap_id timerId);
     void descriptorReady(const Client& client, int fd);
+
+    // Sends the requests JUCE queued on its X connection (mapping, unmapping, moving a
+    // window), which otherwise leave only when something else flushes the connection.
+    static void flushDisplay();
 
     static constexpr std::uint32_t timerPeriodMs = 16;
 

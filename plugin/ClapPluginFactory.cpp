@@ -10,7 +10,8 @@ namespace ovk::clap
 const clap_plugin* createClapPlugin(const clap_host* host,
                                     const char* requestedId,
                                     const clap_plugin_descriptor& descriptor,
-                                    const ClapPluginWrapper::ProcessorFactory& createProcessor)
+                                    const ClapPluginWrapper::ProcessorFactory& createProcessor,
+                                    const ClapPluginWrapper::StateRestorer& restoreState)
 {
     if (requestedId == nullptr || std::strcmp(requestedId, descriptor.id) != 0)
     {
@@ -25,7 +26,7 @@ const clap_plugin* createClapPlugin(const clap_host* host,
     // Nothing may unwind through the host's C code.
     try
     {
-        auto wrapper = std::make_unique<ClapPluginWrapper>(*host, descriptor, createProcessor);
+        auto wrapper = std::make_unique<ClapPluginWrapper>(*host, descriptor, createProcessor, restoreState);
 
         if (! wrapper->hasProcessor())
             return nullptr;

@@ -20,8 +20,8 @@ class ClapEditorHost;
 
 // One CLAP plug-in instance around a juce::AudioProcessor, which it creates and owns. The
 // processor is reached only through the framework's generic interface: parameters through
-// getParameters(), state through get/setStateInformation, buses through getBusesLayout and
-// the editor through createEditorIfNeeded.
+// getParameters(), state through getStateInformation and the restorer it is given, buses
+// through getBusesLayout and the editor through createEditorIfNeeded.
 //
 // Host parameter events are applied at the start of the block they arrive in (no
 // sample-accurate splitting): a block's settings are read once by the processor anyway.
@@ -34,10 +34,15 @@ class ClapPluginWrapper final : private juce::AudioProcessorParameter::Listener
 public:
     using ProcessorFactory = std::function<std::unique_ptr<juce::AudioProcessor>()>;
 
+    // Restores a state block into the processor and tells whether it restored anything. A
+    // host must learn when its state was not ours: setStateInformation cannot say so.
+    using StateRestorer = std::function<bool(juce::AudioProcessor&, const void* data, int sizeInBytes)>;
+
     // Initialises JUCE for the lifetime of the instance, then creates the processor.
     ClapPluginWrapper(const clap_host& host,
                       const clap_plugin_descriptor& descriptor,
-                      const ProcessorFactory& createProcessor);
+                      const ProcessorFactory& createProcessor,
+                      StateRestorer restoreState);
     ~ClapPluginWrapper() override;
 
     // False when the factory gave no processor; such a wrapper must not reach a host.
@@ -85,7 +90,7 @@ private:
     const void* getExtension(const char* id) const;
     void onMainThread();
 
-    // params
+    // params (ClapPluginWrapperParams.cpp)
     std::uint32_t getParameterCount() const noexcept;
     bool getParameterInfo(std::uint32_t index, clap_param_info& info) const;
     bool getParameterValue(clap_id id, double& value) const;
@@ -93,25 +98,25 @@ private:
     bool parameterTextToValue(clap_id id, const char* text, double& value) const;
     void flushParameters(const clap_input_events* in, const clap_output_events* out);
 
-    // state
+    // state (ClapPluginWrapperState.cpp)
     bool saveState(const clap_ostream& stream);
     bool loadState(const clap_istream& stream);
 
-    // audio ports
+    // audio ports (ClapPluginWrapperAudioPorts.cpp)
     std::uint32_t getAudioPortCount(bool isInput) const;
     bool getAudioPortInfo(std::uint32_t index, bool isInput, clap_audio_port_info& info) const;
 
-    // latency and tail
+    // latency and tail (ClapPluginWrapperAudioPorts.cpp)
     std::uint32_t getLatency() const;
     std::uint32_t getTail() const;
 
-    // gui
+    // gui (ClapPluginWrapperGui.cpp)
     bool isGuiAvailable() const;
     bool isGuiApiSupported(const char* api, bool isFloating) const;
     bool createGui(const char* api, bool isFloating);
     void destroyGui();
 
-    // Host events and editor events.
+    // Host events and editor events (ClapPluginWrapperParams.cpp).
     void applyHostEvents(const clap_input_events* in) noexcept;
     void applyParameterValue(const clap_event_param_value& event) noexcept;
     void sendEventsToHost(const clap_output_events* out) noexcept;
@@ -142,7 +147,13 @@ private:
     static const clap_plugin_timer_support timerExtension;
     static const clap_plugin_posix_fd_support descriptorExtension;
 
+    // The C entry points: the plug-in record's in ClapPluginWrapper.cpp, each extension's in
+    // the file of that extension.
     friend struct ClapPluginCallbacks;
+    friend struct ClapParamsCallbacks;
+    friend struct ClapStateCallbacks;
+    friend struct ClapAudioPortsCallbacks;
+    friend struct ClapGuiCallbacks;
 
     // Declared in the order of construction: JUCE first, the processor last of the shared
     // parts, so that it is destroyed before JUCE shuts down.
@@ -152,6 +163,7 @@ private:
     const clap_host& host;
     clap_plugin plugin {};
     std::unique_ptr<juce::AudioProcessor> processor;
+    StateRestorer restoreState;
 
     // Host extensions, read in init().
     const clap_host_params* hostParams = nullptr;

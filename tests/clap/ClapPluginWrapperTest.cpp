@@ -39,7 +39,8 @@ protected:
                                       auto created = std::make_unique<ClapTestProcessor>(stereo, withEditor);
                                       processor = created.get();
                                       return created;
-                                  });
+                                  },
+                                  ClapTestProcessor::restoreInto);
         ASSERT_NE(plugin, nullptr);
         ASSERT_TRUE(plugin->init(plugin));
 
@@ -619,11 +620,11 @@ TEST_F(ClapWrapperTest, BrokenStreamsAreRefusedOrIgnored)
     // A stream that ends early holds a cut block: the processor ignores it.
     std::vector<std::uint8_t> cut(good.data.begin(), good.data.begin() + static_cast<long>(good.data.size() / 2));
     InputStream early(cut);
-    state->load(plugin, early.get());
+    EXPECT_FALSE(state->load(plugin, early.get()));
     EXPECT_NEAR(processor->raw("drive"), 0.1f, 1.0e-6f);
 
     InputStream garbage(std::vector<std::uint8_t>(300, 0x5a), 64);
-    state->load(plugin, garbage.get());
+    EXPECT_FALSE(state->load(plugin, garbage.get()));
     EXPECT_NEAR(processor->raw("drive"), 0.1f, 1.0e-6f);
     EXPECT_EQ(processor->acceptedStates, 0);
 
@@ -719,10 +720,25 @@ TEST_F(ClapWrapperTest, UnknownExtensionsAndNullPluginsAreRefused)
     EXPECT_FALSE(state->save(nullptr, nullptr));
 }
 
-TEST_F(ClapWrapperTest, TheEditorIsOfferedOnlyWhenTheHostRunsTheLoop)
+TEST_F(ClapWrapperTest, TheEditorIsOfferedWhetherOrNotTheHostRunsTheLoop)
 {
+    // Without the host's run loop the adapter's own thread is JUCE's message thread, and the
+    // host's thread (this one) reaches the editor under JUCE's message lock.
     create({}, true, true);
-    EXPECT_EQ(plugin->get_extension(plugin, CLAP_EXT_GUI), nullptr);
+    {
+        EXPECT_FALSE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+        const auto* gui = extension<clap_plugin_gui>(CLAP_EXT_GUI);
+        ASSERT_NE(gui, nullptr);
+        EXPECT_TRUE(gui->is_api_supported(plugin, CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+        EXPECT_NE(processor->getActiveEditor(), nullptr);
+
+        std::uint32_t width = 0, height = 0;
+        ASSERT_TRUE(gui->get_size(plugin, &width, &height));
+        EXPECT_EQ(width, static_cast<std::uint32_t>(processor->getActiveEditor()->getWidth()));
+        gui->destroy(plugin);
+        EXPECT_EQ(processor->getActiveEditor(), nullptr);
+    }
     destroy();
 
     create({ true, true, true }, true, true);
@@ -873,15 +889,17 @@ TEST(ClapPluginFactory, RefusesAnyOtherIdWithAWarningLine)
     for (const char* wrong : { "ORG.EXAMPLE.WRAPPER-TEST", "org.example.wrapper-tes", "", static_cast<const char*>(nullptr) })
     {
         testing::internal::CaptureStdout();
-        EXPECT_EQ(createClapPlugin(host.get(), wrong, testDescriptor, factory), nullptr);
+        EXPECT_EQ(createClapPlugin(host.get(), wrong, testDescriptor, factory, ClapTestProcessor::restoreInto), nullptr);
         const auto printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(printed, std::string("Warning: CLAP asked for plugin_id '") + (wrong != nullptr ? wrong : "")
                                + "' and JuceCLAPWrapper ID is 'org.example.wrapper-test'\n");
     }
 
     EXPECT_FALSE(created);
-    EXPECT_EQ(createClapPlugin(nullptr, testDescriptor.id, testDescriptor, factory), nullptr);
-    EXPECT_EQ(createClapPlugin(host.get(), testDescriptor.id, testDescriptor, [] { return nullptr; }), nullptr);
+    EXPECT_EQ(createClapPlugin(nullptr, testDescriptor.id, testDescriptor, factory, ClapTestProcessor::restoreInto), nullptr);
+    EXPECT_EQ(createClapPlugin(host.get(), testDescriptor.id, testDescriptor, [] { return nullptr; },
+                               ClapTestProcessor::restoreInto),
+              nullptr);
 }
 
 //==============================================================================

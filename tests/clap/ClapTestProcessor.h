@@ -63,13 +63,25 @@ public:
             copyXmlToBinary(*xml, destination);
     }
 
-    void setStateInformation(const void* data, int size) override
+    void setStateInformation(const void* data, int size) override { restoreState(data, size); }
+
+    // Whether the block held a parameter tree, which then replaced the state.
+    bool restoreState(const void* data, int size)
     {
-        if (auto xml = getXmlFromBinary(data, size); xml != nullptr && xml->hasTagName(apvts.state.getType()))
-        {
-            apvts.replaceState(juce::ValueTree::fromXml(*xml));
-            ++acceptedStates;
-        }
+        auto xml = getXmlFromBinary(data, size);
+
+        if (xml == nullptr || ! xml->hasTagName(apvts.state.getType()))
+            return false;
+
+        apvts.replaceState(juce::ValueTree::fromXml(*xml));
+        ++acceptedStates;
+        return true;
+    }
+
+    // How the adapter is told to restore states of this processor.
+    static bool restoreInto(juce::AudioProcessor& processor, const void* data, int size)
+    {
+        return static_cast<ClapTestProcessor&>(processor).restoreState(data, size);
     }
 
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UiTestSupport.h"
+#include "support/MessageLoopWait.h"
 #include "ui/ModeSelector.h"
 #include "ui/Palette.h"
 
@@ -8,7 +9,8 @@
 namespace
 {
 namespace palette = ovk::ui::palette;
-using ovk::test::runMessageLoop;
+using ovk::test::dispatchPendingMessages;
+using ovk::test::runMessageLoopUntil;
 
 TEST(ModeSelector, ListsTheFiveModesInParameterOrderWithItsOwnLookAndFeel)
 {
@@ -47,23 +49,28 @@ protected:
         window.addAndMakeVisible(*selector);
         window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         window.setVisible(true);
-        runMessageLoop(50);
 
         // A pop-up menu closes itself at once when none of the process's windows has the
-        // keyboard focus, and no pointer is there to give it.
-        ASSERT_NE(window.getPeer(), nullptr);
-        window.getPeer()->grabFocus();
-        runMessageLoop(50);
+        // keyboard focus, and no pointer is there to give it. The focus can be given once the
+        // window is mapped, which the grab waits for.
+        auto* peer = window.getPeer();
+        ASSERT_NE(peer, nullptr);
+        ASSERT_TRUE(ovk::test::waitUntil([peer] { return peer->isFocused(); },
+                                         [peer]
+                                         {
+                                             peer->grabFocus();
+                                             dispatchPendingMessages();
+                                         }))
+            << "the test window never got the keyboard focus";
         windowsBefore = juce::Desktop::getInstance().getNumComponents();
     }
 
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        runMessageLoop(100);
+        EXPECT_TRUE(runMessageLoopUntil([this] { return menuIsClosed(); }));
         selector.reset();
         window.removeFromDesktop();
-        runMessageLoop(20);
     }
 
     // The desktop window that is neither the host window nor there before the menu.
@@ -76,10 +83,31 @@ protected:
         return nullptr;
     }
 
+    // Whether the selector's menu is open and its window on screen.
+    bool menuIsOpen() const
+    {
+        return selector != nullptr && selector->isPopupActive() && findMenuWindow() != nullptr;
+    }
+
+    // Whether the menu's window is gone from the desktop, and the selector (if any) knows it.
+    bool menuIsClosed() const
+    {
+        return juce::Desktop::getInstance().getNumComponents() == windowsBefore
+               && (selector == nullptr || ! selector->isPopupActive());
+    }
+
+    testing::AssertionResult waitForMenu() const
+    {
+        if (runMessageLoopUntil([this] { return menuIsOpen(); }))
+            return testing::AssertionSuccess();
+
+        return testing::AssertionFailure() << "the menu did not open";
+    }
+
     void closeMenu()
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        runMessageLoop(100);
+        EXPECT_TRUE(runMessageLoopUntil([this] { return menuIsClosed(); })) << "the menu did not close";
     }
 
     juce::Component window;
@@ -95,8 +123,7 @@ TEST_F(ModeSelectorOnScreen, OnPopupRunsBeforeEveryOpeningOfTheMenu)
     selector->showPopup();
     ASSERT_EQ(windowsAtCall.size(), 1u);
     EXPECT_EQ(windowsAtCall[0], windowsBefore); // before the menu window exists
-    runMessageLoop(100);
-    EXPECT_TRUE(selector->isPopupActive());
+    ASSERT_TRUE(waitForMenu());
 
     auto* menu = findMenuWindow();
     ASSERT_NE(menu, nullptr);
@@ -110,24 +137,20 @@ TEST_F(ModeSelectorOnScreen, OnPopupRunsBeforeEveryOpeningOfTheMenu)
 
     // Reopened at once by the keyboard, then by the mouse: the hook runs each time.
     EXPECT_TRUE(selector->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
-    runMessageLoop(100);
+    EXPECT_TRUE(waitForMenu());
     EXPECT_EQ(windowsAtCall.size(), 2u);
-    EXPECT_TRUE(selector->isPopupActive());
     closeMenu();
 
     selector->mouseDown(ovk::test::mouseEventAt(*selector, { 40.0f, 15.0f }));
-    runMessageLoop(100);
+    EXPECT_TRUE(waitForMenu());
     EXPECT_EQ(windowsAtCall.size(), 3u);
-    EXPECT_TRUE(selector->isPopupActive());
     selector->mouseUp(ovk::test::mouseEventAt(*selector, { 40.0f, 15.0f }));
 }
 
 TEST_F(ModeSelectorOnScreen, WithoutAHookTheMenuOpensLikeAPlainComboBox)
 {
     selector->showPopup();
-    runMessageLoop(100);
-    EXPECT_TRUE(selector->isPopupActive());
-    EXPECT_NE(findMenuWindow(), nullptr);
+    EXPECT_TRUE(waitForMenu());
 
     closeMenu();
     EXPECT_FALSE(selector->isPopupActive());
@@ -138,12 +161,10 @@ TEST_F(ModeSelectorOnScreen, DestroyingTheSelectorWithItsMenuOpenLeavesNoMenuBeh
     int calls = 0;
     selector->onPopup = [&calls] { ++calls; };
     selector->showPopup();
-    runMessageLoop(100);
-    ASSERT_NE(findMenuWindow(), nullptr);
+    ASSERT_TRUE(waitForMenu());
 
     selector.reset();
-    runMessageLoop(100);
-    EXPECT_EQ(findMenuWindow(), nullptr);
+    EXPECT_TRUE(runMessageLoopUntil([this] { return menuIsClosed(); })) << "the menu outlived its selector";
     EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_EQ(calls, 1);
 }

@@ -13,7 +13,8 @@
 #include <gtest/gtest.h>
 
 // Pictures of every control at the size the main panel gives it, for people to look at.
-// They assert nothing about the drawing beyond its being written.
+// Each picture is also checked where its drawing is fixed: its size and a few pixels whose
+// colour follows from the control's geometry and palette alone.
 namespace
 {
 using Format = ovk::ui::OrvaneKnob::ValueFormat;
@@ -33,9 +34,51 @@ juce::Image onPanelBackground(const juce::Image& control)
     });
 }
 
-void writeControl(juce::Component& control, int width, int height, const juce::String& name)
+// Paints the control over the panel background, writes the picture and returns it.
+juce::Image writeControl(juce::Component& control, int width, int height, const juce::String& name)
 {
-    writeSnapshot(onPanelBackground(paintComponent(control, width, height)), name);
+    const auto image = onPanelBackground(paintComponent(control, width, height));
+    writeSnapshot(image, name);
+    EXPECT_EQ(image.getWidth(), width) << name;
+    EXPECT_EQ(image.getHeight(), height) << name;
+    return image;
+}
+
+juce::Colour mix(juce::uint32 from, juce::uint32 to, float proportionOfTo)
+{
+    return juce::Colour(from).interpolatedWith(juce::Colour(to), proportionOfTo);
+}
+
+// Whether a pixel within one pixel of (x, y) is near the colour: thin antialiased strokes
+// need not cover the pixel the exact point falls in.
+testing::AssertionResult nearbyPixelNear(const juce::Image& image, float x, float y, juce::Colour expected, int tolerance)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (ovk::test::pixelNear(image, static_cast<int>(x) + dx, static_cast<int>(y) + dy, expected, tolerance))
+                return testing::AssertionSuccess();
+
+    return ovk::test::pixelNear(image, static_cast<int>(x), static_cast<int>(y), expected, tolerance)
+           << " (nor any of its neighbours)";
+}
+
+// The knob's dial geometry: its centre, the radius of its arcs and the half width of their
+// stroke, and the cap's size.
+struct KnobDial
+{
+    float cx, cy, arcRadius, halfStroke, cap;
+};
+
+KnobDial dialOf(double diameter, int width, int height)
+{
+    const bool large = diameter > 84.0;
+    const float m = large ? 8.0f : 7.0f;
+    const auto innerWidth = std::max(0.0f, static_cast<float>(width) - 2.0f * m);
+    const auto innerHeight = std::max(0.0f, static_cast<float>(height) - 2.0f * m);
+    const auto dialHeight = innerHeight - std::min(innerHeight, large ? 30.0f : 24.0f);
+    const auto r = std::min(dialHeight, innerWidth) / 2.0f;
+    const auto stroke = std::max(0.08f * r, 2.5f);
+    return { m + innerWidth / 2.0f, m + dialHeight / 2.0f, r - 1.5f * stroke, stroke / 2.0f, large ? 18.0f : 13.0f };
 }
 
 TEST(UiSnapshots, KnobsAtTheirNominalSizes)
@@ -63,7 +106,24 @@ TEST(UiSnapshots, KnobsAtTheirNominalSizes)
         knob.setRange(c.minimum, c.maximum);
         knob.setValue(c.value, juce::dontSendNotification);
         knob.setValueFormat(c.format);
-        writeControl(knob, c.width, c.height, c.name);
+        const auto image = writeControl(knob, c.width, c.height, c.name);
+        const auto dial = dialOf(c.diameter, c.width, c.height);
+
+        // The cap covers the dial's centre.
+        EXPECT_TRUE(ovk::test::pixelNear(image, static_cast<int>(dial.cx), static_cast<int>(dial.cy),
+                                         juce::Colour(0xff06090cu), 6))
+            << c.name;
+
+        // Half way along the value arc, where the cap leaves it visible, is the value colour.
+        if (dial.arcRadius - dial.halfStroke > dial.cap / 2.0f + 2.0f)
+        {
+            const auto p = static_cast<float>((c.value - c.minimum) / (c.maximum - c.minimum));
+            const auto angle = juce::MathConstants<float>::pi * (1.25f + 0.75f * p);
+            const juce::Colour valueColour { c.diameter > 84.0 ? 0xff58e0d4u : 0xff33b7ffu };
+            EXPECT_TRUE(nearbyPixelNear(image, dial.cx + dial.arcRadius * std::sin(angle),
+                                        dial.cy - dial.arcRadius * std::cos(angle), valueColour, 24))
+                << c.name;
+        }
     }
 }
 
@@ -72,7 +132,13 @@ TEST(UiSnapshots, MeterTransferCurveAndModeSelector)
     ovk::ui::MeterView meter("In");
     for (int i = 0; i < 20; ++i)
         meter.setLevel(0.68f);
-    writeControl(meter, 102, 384, "meter");
+    const auto meterImage = writeControl(meter, 102, 384, "meter");
+
+    // The bar is x 16..54 and y 12..348; the level fills 0.68 of its inner height from the
+    // bottom (up to y 120), green at the bottom of the bar's gradient; above the fill (and
+    // below the -6 dB mark at y 121 and above the 0 dB mark at y 96) the bar's background.
+    EXPECT_TRUE(ovk::test::pixelNear(meterImage, 35, 343, juce::Colour(0xff7ce7a3u), 10));
+    EXPECT_TRUE(ovk::test::pixelNear(meterImage, 35, 110, juce::Colour(0xff071827u), 4));
 
     for (int mode = 0; mode < 5; ++mode)
     {
@@ -86,19 +152,44 @@ TEST(UiSnapshots, MeterTransferCurveAndModeSelector)
             view.mouseDown(ovk::test::mouseEventAt(view, { 40.0f, 200.0f }));
             view.mouseMove(ovk::test::mouseEventAt(view, { 100.0f, 200.0f }));
         }
-        writeControl(view, 304, 232, "transfer-curve-mode-" + juce::String(mode));
+        const auto image = writeControl(view, 304, 232, "transfer-curve-mode-" + juce::String(mode));
+
+        // The plot is (13, 37, 278, 146). Its top rows stay the well's floor: the curve keeps
+        // within 0.44 of the plot's height from its middle.
+        EXPECT_TRUE(ovk::test::pixelNear(image, 20, 39, juce::Colour(0xff071827u), 4)) << mode;
+
+        // The curve crosses the middle columns of the plot in its green.
+        bool curveFound = false;
+        for (int y = 37; y < 37 + 146 && ! curveFound; ++y)
+            for (int x = 145; x <= 150 && ! curveFound; ++x)
+                curveFound = ovk::test::pixelNear(image, x, y, juce::Colour(0xff7ce7a3u), 24);
+        EXPECT_TRUE(curveFound) << "no curve in the middle of the plot in mode " << mode;
     }
 
     ovk::ui::ModeSelector selector;
     selector.setSelectedId(3, juce::dontSendNotification);
-    writeControl(selector, 96, 30, "mode-selector");
+    const auto selectorImage = writeControl(selector, 96, 30, "mode-selector");
+
+    // The accent strip at the right end stands in for the arrow: x 89.5..93.5, y 9.5..20.5,
+    // the accent at alpha 0x7a over the body's gradient (0xff1a3046 at the top edge to
+    // 0xff091727 at the bottom edge, 29 high).
+    const auto body = mix(0xff1a3046u, 0xff091727u, 15.0f / 29.0f);
+    EXPECT_TRUE(ovk::test::pixelNear(selectorImage, 91, 15,
+                                     body.overlaidWith(juce::Colour(0xff58e0d4u).withAlpha(juce::uint8 { 0x7a })),
+                                     8));
+    // Left of the text, the body alone.
+    EXPECT_TRUE(ovk::test::pixelNear(selectorImage, 5, 15, body, 8));
 }
 
 TEST(UiSnapshots, AdvancedPanel)
 {
     ovk::test::ParameterHost host;
     ovk::ui::AdvancedPanel panel(host.apvts);
-    writeControl(panel, 132, 304, "advanced-panel");
+    const auto image = writeControl(panel, 132, 304, "advanced-panel");
+
+    // Below the toggle (which ends at y 276) only the raised panel's body shows: its
+    // gradient runs from 0xff1d344b at the top to 0xff0b1a2b at the bottom.
+    EXPECT_TRUE(ovk::test::pixelNear(image, 66, 285, mix(0xff1d344bu, 0xff0b1a2bu, 285.5f / 304.0f), 6));
 }
 
 TEST(UiSnapshots, LookAndFeelSheet)
@@ -171,6 +262,19 @@ TEST(UiSnapshots, LookAndFeelSheet)
     for (juce::Component* c : std::initializer_list<juce::Component*> { &offButton, &onButton, &offToggle, &onToggle, &box })
         c->setLookAndFeel(nullptr);
 
-    writeSnapshot(onPanelBackground(sheet), "look-and-feel");
+    const auto image = onPanelBackground(sheet);
+    writeSnapshot(image, "look-and-feel");
+    EXPECT_EQ(image.getWidth(), 360);
+    EXPECT_EQ(image.getHeight(), 260);
+
+    // The off button's body left of its text: the gradient from 0xff102338 (top, y 0.5) to
+    // 0xff0b1a2b (bottom, y 27.5); the on button's adds the accent glow at alpha 0x2e.
+    const auto offBody = mix(0xff102338u, 0xff0b1a2bu, 13.0f / 27.0f);
+    EXPECT_TRUE(ovk::test::pixelNear(image, 10 + 5, 10 + 14, offBody, 6));
+    const auto onBody = mix(0xff2b81acu, 0xff14516eu, 13.0f / 27.0f).overlaidWith(juce::Colour(0x2e58e0d4u));
+    EXPECT_TRUE(ovk::test::pixelNear(image, 190 + 5, 10 + 14, onBody, 6));
+
+    // The inset well's floor fills its middle.
+    EXPECT_TRUE(ovk::test::pixelNear(image, 70, 190, juce::Colour(0xff071827u), 4));
 }
 } // namespace

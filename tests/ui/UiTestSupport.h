@@ -51,7 +51,8 @@ private:
 bool hasDisplay();
 
 // Dispatches queued messages and timer callbacks on this, the message thread, for the
-// given time.
+// given time. Never follow it with an assertion about a window: wait for the condition with
+// runMessageLoopUntil (support/MessageLoopWait.h) instead.
 void runMessageLoop(int milliseconds);
 } // namespace ovk::test
 

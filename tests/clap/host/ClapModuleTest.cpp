@@ -6,6 +6,7 @@
 
 #include "clap/ClapTestHost.h"
 #include "support/RealtimeGuard.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,14 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Last: Xlib defines macros (None, Bool, Status) that would clash with the headers above.
@@ -182,7 +187,9 @@ TEST_F(ClapModuleTest, EntryFactoryAndDescriptor)
 
     const auto* descriptor = module.factory->get_plugin_descriptor(module.factory, 0);
     ASSERT_NE(descriptor, nullptr);
-    EXPECT_EQ(module.factory->get_plugin_descriptor(module.factory, 5), descriptor);
+
+    for (const std::uint32_t pastTheCount : { 1u, 5u, UINT32_MAX })
+        EXPECT_EQ(module.factory->get_plugin_descriptor(module.factory, pastTheCount), nullptr) << pastTheCount;
 
     EXPECT_EQ(descriptor->clap_version.major, 1u);
     EXPECT_EQ(descriptor->clap_version.minor, 2u);
@@ -282,6 +289,48 @@ TEST_F(ClapModuleTest, TheFourteenParameters)
     ASSERT_TRUE(params->value_to_text(p, clapIdOf("output"), 99.0, text, sizeof(text)));
     EXPECT_STREQ(text, "12.00");
     EXPECT_FALSE(params->value_to_text(p, 42u, 0.0, text, sizeof(text)));
+}
+
+TEST_F(ClapModuleTest, TypedTextWithoutAValueIsRefused)
+{
+    auto& host = newHost();
+    const auto* p = create(host);
+    ASSERT_NE(p, nullptr);
+    const auto* params = extension<clap_plugin_params>(p, CLAP_EXT_PARAMS);
+    ASSERT_NE(params, nullptr);
+
+    // A host passes on what the user typed; text that names no value must not become 0, the
+    // first choice or "Off".
+    for (const auto& [id, typed] : std::initializer_list<std::pair<const char*, const char*>> {
+             { "drive", "" }, { "drive", "garbage" }, { "input", "dB" }, { "output", "   " },
+             { "ceiling", "-" }, { "tone", ".x" }, { "mode", "garbage" }, { "mode", "" }, { "mode", "3" },
+             { "oversampling", "8x" }, { "lowGuard", "Hz" }, { "bypass", "maybe" }, { "autoGain", "" } })
+    {
+        double value = -999.0;
+        EXPECT_FALSE(params->text_to_value(p, clapIdOf(id), typed, &value)) << id << " '" << typed << "'";
+        EXPECT_EQ(value, -999.0) << id << " '" << typed << "'";
+    }
+
+    // Numbers with a unit or spaces around them, and a choice's or switch's own texts in any
+    // case, still read.
+    struct Readable
+    {
+        const char* id;
+        const char* typed;
+        double plain;
+    };
+
+    for (const auto& r : { Readable { "input", "-6 dB", -6.0 }, Readable { "drive", "  0.5 ", 0.5 },
+                           Readable { "ceiling", "-1.5dBFS", -1.5 }, Readable { "output", "+3", 3.0 },
+                           Readable { "mode", "bass forge", 3.0 }, Readable { "mode", "Tape Alloy", 4.0 },
+                           Readable { "oversampling", "Off", 0.0 }, Readable { "lowGuard", "120 Hz", 4.0 },
+                           Readable { "bypass", "on", 1.0 }, Readable { "bypass", "0", 0.0 },
+                           Readable { "autoGain", "1", 1.0 } })
+    {
+        double value = -999.0;
+        ASSERT_TRUE(params->text_to_value(p, clapIdOf(r.id), r.typed, &value)) << r.id << " '" << r.typed << "'";
+        EXPECT_NEAR(value, r.plain, 1.0e-6) << r.id << " '" << r.typed << "'";
+    }
 }
 
 //==============================================================================
@@ -508,28 +557,120 @@ TEST_F(ClapModuleTest, StateRoundTripIntoASecondInstance)
     EXPECT_NEAR(valueOf(second, "drive"), 0.777, 1.0e-6);
     EXPECT_EQ(otherHost.rescans, 1);
 
-    // Garbage is ignored: the values stay.
+    // Garbage is refused: the values stay.
     InputStream garbage(std::vector<std::uint8_t>(64, 0xee));
-    extension<clap_plugin_state>(second, CLAP_EXT_STATE)->load(second, garbage.get());
+    EXPECT_FALSE(extension<clap_plugin_state>(second, CLAP_EXT_STATE)->load(second, garbage.get()));
     EXPECT_EQ(valueOf(second, "mode"), 3.0);
 }
 
-//==============================================================================
-// Serves the plug-in's timers and descriptors as a host's run loop does.
-void runHostLoop(TestHost& host, const clap_plugin* p, std::chrono::milliseconds duration)
+// The framework's binary XML block around a text, as the processor writes its state.
+std::vector<std::uint8_t> binaryXmlBlock(const std::string& xml)
 {
-    const auto* timers = static_cast<const clap_plugin_timer_support*>(p->get_extension(p, CLAP_EXT_TIMER_SUPPORT));
-    const auto* descriptors =
-        static_cast<const clap_plugin_posix_fd_support*>(p->get_extension(p, CLAP_EXT_POSIX_FD_SUPPORT));
-    ASSERT_NE(timers, nullptr);
-    ASSERT_NE(descriptors, nullptr);
+    std::vector<std::uint8_t> block { 'V', 'C', '2', '!' };
+    const auto length = static_cast<std::uint32_t>(xml.size());
 
-    using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + duration;
-    std::map<clap_id, Clock::time_point> due;
+    for (int shift = 0; shift < 32; shift += 8)
+        block.push_back(static_cast<std::uint8_t>(length >> shift));
 
-    while (Clock::now() < end)
+    block.insert(block.end(), xml.begin(), xml.end());
+    block.push_back(0);
+    return block;
+}
+
+TEST_F(ClapModuleTest, BytesThatAreNotOurStateAreRefusedAndChangeNothing)
+{
+    auto& host = newHost();
+    const auto* p = create(host);
+    ASSERT_NE(p, nullptr);
+    const auto* state = extension<clap_plugin_state>(p, CLAP_EXT_STATE);
+    ASSERT_NE(state, nullptr);
+
+    // Values away from both the defaults and the first factory preset.
+    InputEvents changes;
+    changes.addParameterValue(clapIdOf("mode"), 1.0);
+    changes.addParameterValue(clapIdOf("drive"), 0.91);
+    changes.addParameterValue(clapIdOf("output"), -7.25);
+    changes.addParameterValue(clapIdOf("bypass"), 1.0);
+    OutputEvents out;
+    extension<clap_plugin_params>(p, CLAP_EXT_PARAMS)->flush(p, changes.get(), out.get());
+
+    OutputStream saved;
+    ASSERT_TRUE(state->save(p, saved.get()));
+    const auto& real = saved.data;
+    ASSERT_GT(real.size(), 9u);
+
+    std::map<std::string, double> before;
+    for (const auto& parameter : expectedClapParameters)
+        before[parameter.id] = valueOf(p, parameter.id);
+
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> notOurs;
+
+    std::mt19937 random(20261214);
+    std::vector<std::uint8_t> noise(2048);
+    for (auto& byte : noise)
+        byte = static_cast<std::uint8_t>(random());
+    notOurs.emplace_back("random bytes", noise);
+    notOurs.emplace_back("zeros", std::vector<std::uint8_t>(512, 0));
+
+    auto magicThenNoise = noise;
+    std::copy(real.begin(), real.begin() + 8, magicThenNoise.begin());
+    notOurs.emplace_back("our header, then noise", magicThenNoise);
+
+    notOurs.emplace_back("a preset file's XML",
+                         binaryXmlBlock("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <OrvaneQuellorVynPreset "
+                                        "name=\"X\"><PARAMETERS><PARAM id=\"drive\" value=\"0.1\"/></PARAMETERS>"
+                                        "</OrvaneQuellorVynPreset>"));
+    notOurs.emplace_back("another plug-in's XML", binaryXmlBlock("<FOREIGN><PARAM id=\"drive\" value=\"0.1\"/></FOREIGN>"));
+    notOurs.emplace_back("a parameter tree naming none of ours",
+                         binaryXmlBlock("<PARAMETERS><PARAM id=\"gain\" value=\"0.1\"/></PARAMETERS>"));
+    const std::string xmlText(real.begin() + 8, real.end() - 1);
+    notOurs.emplace_back("the XML without the header", std::vector<std::uint8_t>(xmlText.begin(), xmlText.end()));
+
+    for (std::size_t length = 1; length < real.size(); ++length)
+        notOurs.emplace_back("the first " + std::to_string(length) + " bytes",
+                             std::vector<std::uint8_t>(real.begin(), real.begin() + static_cast<long>(length)));
+
+    const auto rescansBefore = host.rescans;
+
+    for (const auto& [what, bytes] : notOurs)
     {
+        InputStream source(bytes);
+        EXPECT_FALSE(state->load(p, source.get())) << what;
+    }
+
+    EXPECT_EQ(host.rescans, rescansBefore);
+
+    for (const auto& parameter : expectedClapParameters)
+        EXPECT_EQ(valueOf(p, parameter.id), before[parameter.id]) << parameter.id;
+
+    // The whole block still loads.
+    InputStream whole(real);
+    EXPECT_TRUE(state->load(p, whole.get()));
+    EXPECT_EQ(host.rescans, rescansBefore + 1);
+}
+
+//==============================================================================
+// Serves the plug-in's timers and descriptors as a host's run loop does, one turn per call.
+class HostLoop
+{
+public:
+    HostLoop(TestHost& hostToServe, const clap_plugin* pluginToServe)
+        : host(hostToServe), plugin(pluginToServe),
+          timers(static_cast<const clap_plugin_timer_support*>(
+              pluginToServe->get_extension(pluginToServe, CLAP_EXT_TIMER_SUPPORT))),
+          descriptors(static_cast<const clap_plugin_posix_fd_support*>(
+              pluginToServe->get_extension(pluginToServe, CLAP_EXT_POSIX_FD_SUPPORT)))
+    {
+        EXPECT_NE(timers, nullptr);
+        EXPECT_NE(descriptors, nullptr);
+    }
+
+    // Waits up to 5 ms for a descriptor, then runs what is ready and every timer that is due.
+    void turn()
+    {
+        if (timers == nullptr || descriptors == nullptr)
+            return;
+
         std::vector<pollfd> fds;
 
         for (const auto& [fd, flags] : host.descriptors)
@@ -539,7 +680,7 @@ void runHostLoop(TestHost& host, const clap_plugin* p, std::chrono::milliseconds
 
         for (const auto& fd : fds)
             if ((fd.revents & (POLLIN | POLLERR | POLLHUP)) != 0 && host.descriptors.count(fd.fd) != 0)
-                descriptors->on_fd(p, fd.fd, CLAP_POSIX_FD_READ);
+                descriptors->on_fd(plugin, fd.fd, CLAP_POSIX_FD_READ);
 
         const auto now = Clock::now();
         const auto registered = host.timers; // a callback may change the registrations
@@ -550,12 +691,21 @@ void runHostLoop(TestHost& host, const clap_plugin* p, std::chrono::milliseconds
 
             if (now >= next)
             {
-                timers->on_timer(p, id);
+                timers->on_timer(plugin, id);
                 next = now + std::chrono::milliseconds(period);
             }
         }
     }
-}
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    TestHost& host;
+    const clap_plugin* plugin;
+    const clap_plugin_timer_support* timers;
+    const clap_plugin_posix_fd_support* descriptors;
+    std::map<clap_id, Clock::time_point> due;
+};
 
 struct ChildWindow
 {
@@ -596,123 +746,150 @@ ChildWindow childOf(Display* display, Window parent)
 // Opens windows on the run's one display, so CTest runs it apart from other such tests.
 class ClapModuleOnScreen : public ClapModuleTest
 {
+protected:
+    void SetUp() override
+    {
+        ClapModuleTest::SetUp();
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "This test needs an X display; run it through scripts/with-display.sh.";
+
+        // Not managed by the window manager, which would otherwise wait for a click to place it.
+        const auto screen = DefaultScreen(display);
+        XSetWindowAttributes attributes {};
+        attributes.override_redirect = True;
+        attributes.background_pixel = BlackPixel(display, screen);
+        parent = XCreateWindow(display, RootWindow(display, screen), 0, 0, 2400, 1300, 0, CopyFromParent, InputOutput,
+                               nullptr, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapWindow(display, parent);
+        XSync(display, False);
+    }
+
+    void TearDown() override
+    {
+        ClapModuleTest::TearDown();
+
+        if (display != nullptr)
+        {
+            XDestroyWindow(display, parent);
+            XCloseDisplay(display);
+        }
+    }
+
+    // Waits until the host's window holds the editor's window in the expected state; the
+    // pump is the host's run loop, or nothing when the plug-in runs its own.
+    template <typename Pump>
+    bool waitForChild(Pump&& pump, int count, bool mapped = false, int width = 0, int height = 0)
+    {
+        const auto matches = [&]
+        {
+            const auto child = childOf(display, parent);
+            return child.count == count
+                   && (count == 0 || (child.mapped == mapped && (width == 0 || child.width == width)
+                                      && (height == 0 || child.height == height)));
+        };
+
+        if (ovk::test::waitUntil(matches, pump))
+            return true;
+
+        const auto child = childOf(display, parent);
+        ADD_FAILURE() << "the host's window holds " << child.count << " windows, the first " << child.width << " x "
+                      << child.height << (child.mapped ? ", mapped" : ", unmapped") << "; expected " << count
+                      << (mapped ? ", mapped " : ", unmapped ") << width << " x " << height;
+        return false;
+    }
+
+    // The whole life of an embedded editor, as a host drives it: create, embed, show, resize,
+    // hide, destroy, create again.
+    void openShowResizeAndClose(const clap_plugin* p, const std::function<void()>& pump)
+    {
+        const auto* gui = extension<clap_plugin_gui>(p, CLAP_EXT_GUI);
+        ASSERT_NE(gui, nullptr);
+        EXPECT_TRUE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, false));
+        EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, true));
+
+        const char* api = nullptr;
+        bool floating = true;
+        ASSERT_TRUE(gui->get_preferred_api(p, &api, &floating));
+        EXPECT_STREQ(api, CLAP_WINDOW_API_X11);
+        EXPECT_FALSE(floating);
+
+        ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+        EXPECT_FALSE(gui->create(p, CLAP_WINDOW_API_X11, false)); // one at a time
+        EXPECT_TRUE(gui->set_scale(p, 1.0));
+
+        std::uint32_t width = 0, height = 0;
+        ASSERT_TRUE(gui->get_size(p, &width, &height));
+        EXPECT_GT(width, 0u);
+        EXPECT_GT(height, 0u);
+
+        clap_window window {};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = parent;
+        ASSERT_TRUE(gui->set_parent(p, &window));
+        ASSERT_TRUE(gui->show(p));
+        ASSERT_TRUE(waitForChild(pump, 1, true, static_cast<int>(width), static_cast<int>(height)));
+
+        if (gui->can_resize(p))
+        {
+            clap_gui_resize_hints hints {};
+            ASSERT_TRUE(gui->get_resize_hints(p, &hints));
+            EXPECT_TRUE(hints.can_resize_horizontally && hints.can_resize_vertically);
+
+            std::uint32_t newWidth = width + width / 4, newHeight = height + 7;
+            ASSERT_TRUE(gui->adjust_size(p, &newWidth, &newHeight));
+
+            if (hints.preserve_aspect_ratio)
+            {
+                EXPECT_NEAR(static_cast<double>(newWidth) / newHeight,
+                            static_cast<double>(hints.aspect_ratio_width) / hints.aspect_ratio_height, 0.01);
+            }
+
+            ASSERT_TRUE(gui->set_size(p, newWidth, newHeight));
+
+            std::uint32_t reportedWidth = 0, reportedHeight = 0;
+            ASSERT_TRUE(gui->get_size(p, &reportedWidth, &reportedHeight));
+            EXPECT_EQ(reportedWidth, newWidth);
+            EXPECT_EQ(reportedHeight, newHeight);
+            EXPECT_TRUE(waitForChild(pump, 1, true, static_cast<int>(newWidth), static_cast<int>(newHeight)));
+        }
+        else
+        {
+            // A fixed-size editor keeps its size, and says so.
+            EXPECT_FALSE(gui->set_size(p, width + 10, height));
+            EXPECT_TRUE(gui->set_size(p, width, height));
+        }
+
+        ASSERT_TRUE(gui->hide(p));
+        EXPECT_TRUE(waitForChild(pump, 1, false));
+
+        ASSERT_TRUE(gui->show(p));
+        EXPECT_TRUE(waitForChild(pump, 1, true));
+        gui->destroy(p);
+        EXPECT_TRUE(waitForChild(pump, 0));
+
+        // Created again after a destroy.
+        ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+        gui->destroy(p);
+    }
+
+    Display* display = nullptr;
+    Window parent = 0;
 };
 
-TEST_F(ClapModuleOnScreen, EditorEmbedsInAnX11WindowOfTheHost)
+TEST_F(ClapModuleOnScreen, EditorEmbedsInAnX11WindowOfAHostThatRunsTheLoop)
 {
-    Display* display = XOpenDisplay(nullptr);
-
-    if (display == nullptr)
-        GTEST_SKIP() << "no X display";
-
-    // Not managed by the window manager, which would otherwise wait for a click to place it.
-    const auto screen = DefaultScreen(display);
-    XSetWindowAttributes attributes {};
-    attributes.override_redirect = True;
-    attributes.background_pixel = BlackPixel(display, screen);
-    const Window parent = XCreateWindow(display, RootWindow(display, screen), 0, 0, 2400, 1300, 0, CopyFromParent,
-                                        InputOutput, nullptr, CWOverrideRedirect | CWBackPixel, &attributes);
-    XMapWindow(display, parent);
-    XSync(display, False);
-
     auto& host = newHost({ true, true, true });
     const auto* p = create(host);
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(host.timers.empty());
     EXPECT_FALSE(host.descriptors.empty());
 
-    const auto* gui = extension<clap_plugin_gui>(p, CLAP_EXT_GUI);
-    ASSERT_NE(gui, nullptr);
-    EXPECT_TRUE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, true));
-
-    const char* api = nullptr;
-    bool floating = true;
-    ASSERT_TRUE(gui->get_preferred_api(p, &api, &floating));
-    EXPECT_STREQ(api, CLAP_WINDOW_API_X11);
-    EXPECT_FALSE(floating);
-
-    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE(gui->create(p, CLAP_WINDOW_API_X11, false)); // one at a time
-    EXPECT_TRUE(gui->set_scale(p, 1.0));
-
-    std::uint32_t width = 0, height = 0;
-    ASSERT_TRUE(gui->get_size(p, &width, &height));
-    EXPECT_GT(width, 0u);
-    EXPECT_GT(height, 0u);
-
-    clap_window window {};
-    window.api = CLAP_WINDOW_API_X11;
-    window.x11 = parent;
-    ASSERT_TRUE(gui->set_parent(p, &window));
-    ASSERT_TRUE(gui->show(p));
-    runHostLoop(host, p, std::chrono::milliseconds(300));
-
-    auto child = childOf(display, parent);
-    ASSERT_EQ(child.count, 1);
-    EXPECT_EQ(child.width, static_cast<int>(width));
-    EXPECT_EQ(child.height, static_cast<int>(height));
-    EXPECT_TRUE(child.mapped);
-
-    if (gui->can_resize(p))
-    {
-        clap_gui_resize_hints hints {};
-        ASSERT_TRUE(gui->get_resize_hints(p, &hints));
-        EXPECT_TRUE(hints.can_resize_horizontally && hints.can_resize_vertically);
-
-        std::uint32_t newWidth = width + width / 4, newHeight = height + 7;
-        ASSERT_TRUE(gui->adjust_size(p, &newWidth, &newHeight));
-
-        if (hints.preserve_aspect_ratio)
-        {
-            EXPECT_NEAR(static_cast<double>(newWidth) / newHeight,
-                        static_cast<double>(hints.aspect_ratio_width) / hints.aspect_ratio_height, 0.01);
-        }
-
-        ASSERT_TRUE(gui->set_size(p, newWidth, newHeight));
-        runHostLoop(host, p, std::chrono::milliseconds(200));
-
-        std::uint32_t reportedWidth = 0, reportedHeight = 0;
-        ASSERT_TRUE(gui->get_size(p, &reportedWidth, &reportedHeight));
-        EXPECT_EQ(reportedWidth, newWidth);
-        EXPECT_EQ(reportedHeight, newHeight);
-
-        child = childOf(display, parent);
-        EXPECT_EQ(child.width, static_cast<int>(newWidth));
-        EXPECT_EQ(child.height, static_cast<int>(newHeight));
-    }
-
-    ASSERT_TRUE(gui->hide(p));
-    runHostLoop(host, p, std::chrono::milliseconds(100));
-    EXPECT_FALSE(childOf(display, parent).mapped);
-
-    ASSERT_TRUE(gui->show(p));
-    gui->destroy(p);
-    runHostLoop(host, p, std::chrono::milliseconds(100));
-    EXPECT_EQ(childOf(display, parent).count, 0);
-
-    // Created again after a destroy.
-    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
-    gui->destroy(p);
-
-    XDestroyWindow(display, parent);
-    XCloseDisplay(display);
+    HostLoop loop(host, p);
+    openShowResizeAndClose(p, [&loop] { loop.turn(); });
 }
 
 TEST_F(ClapModuleOnScreen, EmbedsThePlugInsEditorAndResizesItAtItsRatioWithinItsLimits)
 {
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr) << "run through scripts/with-display.sh";
-
-    const auto screen = DefaultScreen(display);
-    XSetWindowAttributes attributes {};
-    attributes.override_redirect = True;
-    attributes.background_pixel = BlackPixel(display, screen);
-    const Window parent = XCreateWindow(display, RootWindow(display, screen), 0, 0, 2400, 1300, 0, CopyFromParent,
-                                        InputOutput, nullptr, CWOverrideRedirect | CWBackPixel, &attributes);
-    XMapWindow(display, parent);
-    XSync(display, False);
-
     auto& host = newHost({ true, true, true });
     const auto* p = create(host);
     ASSERT_NE(p, nullptr);
@@ -764,46 +941,43 @@ TEST_F(ClapModuleOnScreen, EmbedsThePlugInsEditorAndResizesItAtItsRatioWithinIts
     window.x11 = parent;
     ASSERT_TRUE(gui->set_parent(p, &window));
     ASSERT_TRUE(gui->show(p));
-    runHostLoop(host, p, std::chrono::milliseconds(300));
-
-    auto child = childOf(display, parent);
-    ASSERT_EQ(child.count, 1);
-    EXPECT_EQ(child.width, 1100);
-    EXPECT_EQ(child.height, 560);
-    EXPECT_TRUE(child.mapped);
+    HostLoop loop(host, p);
+    const auto pump = [&loop] { loop.turn(); };
+    ASSERT_TRUE(waitForChild(pump, 1, true, 1100, 560));
 
     // Resized by the host to sizes it adjusted first, up and down.
     for (const auto& size : { std::pair<std::uint32_t, std::uint32_t> { 1650, 840 }, { 2200, 1120 }, { 825, 420 } })
     {
         SCOPED_TRACE(std::to_string(size.first));
         ASSERT_TRUE(gui->set_size(p, size.first, size.second));
-        runHostLoop(host, p, std::chrono::milliseconds(200));
 
         std::uint32_t reportedWidth = 0, reportedHeight = 0;
         ASSERT_TRUE(gui->get_size(p, &reportedWidth, &reportedHeight));
         EXPECT_EQ(reportedWidth, size.first);
         EXPECT_EQ(reportedHeight, size.second);
 
-        child = childOf(display, parent);
-        EXPECT_EQ(child.width, static_cast<int>(size.first));
-        EXPECT_EQ(child.height, static_cast<int>(size.second));
+        EXPECT_TRUE(waitForChild(pump, 1, true, static_cast<int>(size.first), static_cast<int>(size.second)));
     }
 
     gui->destroy(p);
-    runHostLoop(host, p, std::chrono::milliseconds(100));
-    EXPECT_EQ(childOf(display, parent).count, 0);
-
-    XDestroyWindow(display, parent);
-    XCloseDisplay(display);
+    EXPECT_TRUE(waitForChild(pump, 0));
 }
 
-TEST_F(ClapModuleTest, WithoutTheHostsRunLoopThereIsNoEditorButAudio)
+// Hosts that offer neither timer nor posix-fd support still get the editor; the plug-in runs
+// JUCE's message loop on a thread of its own.
+TEST_F(ClapModuleOnScreen, EditorEmbedsInAnX11WindowOfAHostWithoutARunLoop)
 {
     auto& host = newHost({ true, true, false });
     const auto* p = create(host);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->get_extension(p, CLAP_EXT_GUI), nullptr);
 
+    openShowResizeAndClose(p, [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+    EXPECT_TRUE(host.timers.empty());
+    EXPECT_TRUE(host.descriptors.empty());
+
+    // Audio runs beside an open editor.
+    const auto* gui = extension<clap_plugin_gui>(p, CLAP_EXT_GUI);
+    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
     ASSERT_TRUE(p->activate(p, 48000.0, 1, 256));
     ASSERT_TRUE(p->start_processing(p));
     SineRun sine(p, 48000.0, 256);
@@ -812,5 +986,6 @@ TEST_F(ClapModuleTest, WithoutTheHostsRunLoopThereIsNoEditorButAudio)
     EXPECT_GT(sine.run(none, out), 0.0f);
     p->stop_processing(p);
     p->deactivate(p);
+    gui->destroy(p);
 }
 } // namespace

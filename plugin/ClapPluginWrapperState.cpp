@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "plugin/ClapPluginWrapper.h"
+
+// The state extension: the processor's state block through the host's streams.
+
+namespace ovk::clap
+{
+namespace
+{
+// A host may hand us any stream; a state of ours is a few kilobytes.
+constexpr std::size_t maxStateBytes = 64u * 1024u * 1024u;
+} // namespace
+
+//==============================================================================
+// The state extension's C entry points.
+struct ClapStateCallbacks
+{
+    static bool stateSave(const clap_plugin* p, const clap_ostream* stream)
+    {
+        auto* self = ClapPluginWrapper::fromClapPlugin(p);
+        return self != nullptr && stream != nullptr && self->saveState(*stream);
+    }
+
+    static bool stateLoad(const clap_plugin* p, const clap_istream* stream)
+    {
+        auto* self = ClapPluginWrapper::fromClapPlugin(p);
+        return self != nullptr && stream != nullptr && self->loadState(*stream);
+    }
+};
+
+const clap_plugin_state ClapPluginWrapper::stateExtension {
+    ClapStateCallbacks::stateSave,
+    ClapStateCallbacks::stateLoad,
+};
+
+//==============================================================================
+bool ClapPluginWrapper::saveState(const clap_ostream& stream)
+{
+    if (stream.write == nullptr)
+        return false;
+
+    juce::MemoryBlock block;
+    processor->getStateInformation(block);
+
+    const auto* data = static_cast<const char*>(block.getData());
+    auto remaining = static_cast<std::uint64_t>(block.getSize());
+
+    // A stream may take fewer bytes than offered.
+    while (remaining > 0)
+    {
+        const auto written = stream.write(&stream, data, remaining);
+
+        if (written <= 0 || static_cast<std::uint64_t>(written) > remaining)
+            return false;
+
+        data += written;
+        remaining -= static_cast<std::uint64_t>(written);
+    }
+
+    return true;
+}
+
+bool ClapPluginWrapper::loadState(const clap_istream& stream)
+{
+    if (stream.read == nullptr)
+        return false;
+
+    juce::MemoryBlock block;
+    char chunk[4096];
+
+    // A stream may give fewer bytes than asked for; it ends with 0.
+    for (;;)
+    {
+        const auto read = stream.read(&stream, chunk, sizeof(chunk));
+
+        if (read == 0)
+            break;
+
+        if (read < 0 || static_cast<std::uint64_t>(read) > sizeof(chunk)
+            || block.getSize() + static_cast<std::size_t>(read) > maxStateBytes)
+            return false;
+
+        block.append(chunk, static_cast<std::size_t>(read));
+    }
+
+    if (block.getSize() == 0 || restoreState == nullptr)
+        return false;
+
+    // The host knows the state changed; it reads the new values back after the rescan.
+    stateLoadThread.store(std::this_thread::get_id());
+    const auto restored = restoreState(*processor, block.getData(), static_cast<int>(block.getSize()));
+    stateLoadThread.store({});
+
+    // Bytes that are not our state leave everything as it was, and the host is told.
+    if (! restored)
+        return false;
+
+    if (hostParams != nullptr)
+        hostParams->rescan(&host, CLAP_PARAM_RESCAN_VALUES);
+
+    return true;
+}
+} // namespace ovk::clap
