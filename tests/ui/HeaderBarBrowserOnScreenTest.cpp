@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BrowserTestSupport.h"
-#include "HeaderBarTestSupport.h"
+#include "ui/presets/HeaderBarTestSupport.h"
 #include "engine/ParameterIds.h"
-#include "ui/UiTestSupport.h"
+#include "UiTestSupport.h"
 #include "ui/presets/PresetFormat.h"
 
 #include <gtest/gtest.h>
