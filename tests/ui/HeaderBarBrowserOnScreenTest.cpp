@@ -232,15 +232,21 @@ TEST_F(HeaderBarBrowserOnScreen, ClosingTheHeaderWithTheBrowserOpenLeavesNoWindo
 
     juce::Component::SafePointer<juce::Component> box { header->browserBox.getComponent() };
     juce::Component::SafePointer<PresetBrowserPanel> safePanel { panel };
+    // A second launch, which no click can make while the first box is up, leaves the first
+    // box unnamed by browserBox; it closes all the same.
+    header->openPresetBrowser();
+    juce::Component::SafePointer<juce::Component> secondBox { header->browserBox.getComponent() };
+    ASSERT_NE(secondBox.getComponent(), box.getComponent());
     header.reset();
 
     EXPECT_TRUE(box == nullptr || ! box->isVisible());
+    EXPECT_TRUE(secondBox == nullptr || ! secondBox->isVisible());
     // A choice that reaches the panel after the header has gone applies nothing.
     if (safePanel != nullptr)
         BrowserParts(*safePanel).presetList->selectFirst();
     EXPECT_TRUE(applied.empty());
 
-    EXPECT_TRUE(dispatchUntil([&] { return box == nullptr && safePanel == nullptr && findRatingMenu() == nullptr; }));
+    EXPECT_TRUE(dispatchUntil([&] { return box == nullptr && secondBox == nullptr && safePanel == nullptr && findRatingMenu() == nullptr; }));
     EXPECT_TRUE(dispatchUntil([] { return juce::Desktop::getInstance().getNumComponents() == 1; }))
         << juce::Desktop::getInstance().getNumComponents();
 }

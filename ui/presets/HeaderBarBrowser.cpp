@@ -23,8 +23,11 @@ void HeaderBar::openPresetBrowser()
         initialBank,
         OpenWindows::guarded(*this, [](HeaderBar& header, BrowserPresetItem item) { header.browserPresetChosen(std::move(item)); }));
 
-    // The box owns the panel; the destructor closes a box that is still open.
-    browserBox = &juce::CallOutBox::launchAsynchronously(std::move(panel), getScreenBounds(), nullptr);
+    // The box owns the panel. browserBox names the latest box; every box also goes on the
+    // window list, so that the destructor closes one that a second launch left behind too.
+    auto& box = juce::CallOutBox::launchAsynchronously(std::move(panel), getScreenBounds(), nullptr);
+    windows.add(box, OpenWindows::Ownership::framework);
+    browserBox = &box;
 }
 
 void HeaderBar::browserPresetChosen(BrowserPresetItem item)
