@@ -229,4 +229,17 @@ TEST_F(HeaderBarOnScreen, AMenuShownThroughTheWindowListClosesWithTheHeader)
         EXPECT_TRUE(c == &window || ! c->isVisible()) << c->getName();
     }
 }
+TEST_F(HeaderBarOnScreen, ACallOutBoxStillOpenClosesWithTheHeader)
+{
+    auto content = std::make_unique<juce::Component>();
+    content->setSize(200, 100);
+    juce::Component::SafePointer<juce::Component> contentAlive(content.get());
+    auto& box = juce::CallOutBox::launchAsynchronously(std::move(content), f.header->getScreenBounds(), nullptr);
+    f.header->browserBox = &box;
+    ASSERT_TRUE(dispatchUntil([] { return findWindows<juce::CallOutBox>().size() == 1; }));
+
+    f.header.reset();
+    EXPECT_TRUE(findWindows<juce::CallOutBox>().empty()) << "hidden at once";
+    EXPECT_TRUE(dispatchUntil([&contentAlive] { return contentAlive == nullptr; })) << "and deleted with its content";
+}
 } // namespace
