@@ -42,8 +42,7 @@ protected:
         OVK_REQUIRE_DISPLAY();
 
         window.setBounds(100, 40, 1100, 200);
-        header->setBounds(0, 0, 1100, 68);
-        window.addAndMakeVisible(*header);
+        showHeader();
         window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         window.setVisible(true);
         ASSERT_TRUE(dispatchUntil([this] { return window.isShowing() && window.getPeer() != nullptr; }));
@@ -59,6 +58,45 @@ protected:
         dispatchUntil([] { return ! juce::PopupMenu::dismissAllActiveMenus() && juce::Desktop::getInstance().getNumComponents() <= 1; });
         window.removeFromDesktop();
         ovk::test::dispatchPendingMessages();
+    }
+
+    void showHeader()
+    {
+        header->setBounds(0, 0, 1100, 68);
+        window.addAndMakeVisible(*header);
+    }
+
+    // A header like the fixture's, in place of one destroyed.
+    void makeNewHeader()
+    {
+        header = std::make_unique<ovk::ui::HeaderBar>(
+            f.host.apvts, &f.factoryPresets, [this](int index) { applied.push_back(index); }, nullptr, nullptr, nullptr);
+        showHeader();
+    }
+
+    // A press and release of the left button at a point of the window, as X delivers them:
+    // the pointer moves there first, since a modal box asks where the pointer is.
+    void clickWindowAt(juce::Point<int> position)
+    {
+        juce::Desktop::setMousePosition(window.localPointToGlobal(position));
+        auto* peer = window.getPeer();
+        const auto at = position.toFloat();
+        const auto time = juce::Time::currentTimeMillis();
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time + 20);
+    }
+
+    // The windows on the desktop that are showing, the test's own window aside.
+    int countOtherVisibleWindows() const
+    {
+        int count = 0;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent(i); c != &window && c->isVisible())
+                ++count;
+        return count;
     }
 
     PresetBrowserPanel* openBrowser()
@@ -237,10 +275,15 @@ TEST_F(HeaderBarBrowserOnScreen, ClosingTheHeaderWithTheBrowserOpenLeavesNoWindo
     header->openPresetBrowser();
     juce::Component::SafePointer<juce::Component> secondBox { header->browserBox.getComponent() };
     ASSERT_NE(secondBox.getComponent(), box.getComponent());
+    // The launch replaces the first box: it has gone already, with its panel.
+    EXPECT_EQ(box.getComponent(), nullptr);
+    EXPECT_EQ(safePanel.getComponent(), nullptr);
+    ASSERT_NE(secondBox.getComponent(), nullptr);
+    EXPECT_TRUE(secondBox->isShowing());
     header.reset();
 
-    EXPECT_TRUE(box == nullptr || ! box->isVisible());
-    EXPECT_TRUE(secondBox == nullptr || ! secondBox->isVisible());
+    EXPECT_EQ(box.getComponent(), nullptr);
+    EXPECT_EQ(secondBox.getComponent(), nullptr);
     // A choice that reaches the panel after the header has gone applies nothing.
     if (safePanel != nullptr)
         BrowserParts(*safePanel).presetList->selectFirst();
@@ -249,5 +292,66 @@ TEST_F(HeaderBarBrowserOnScreen, ClosingTheHeaderWithTheBrowserOpenLeavesNoWindo
     EXPECT_TRUE(dispatchUntil([&] { return box == nullptr && secondBox == nullptr && safePanel == nullptr && findRatingMenu() == nullptr; }));
     EXPECT_TRUE(dispatchUntil([] { return juce::Desktop::getInstance().getNumComponents() == 1; }))
         << juce::Desktop::getInstance().getNumComponents();
+}
+
+TEST_F(HeaderBarBrowserOnScreen, ClosingTheHeaderDeletesTheOpenBrowserAtOnce)
+{
+    for (const bool ratingMenuOpen : { false, true })
+    {
+        SCOPED_TRACE(ratingMenuOpen ? "rating menu open" : "browser alone");
+        if (header == nullptr)
+            makeNewHeader();
+
+        auto* panel = openBrowser();
+        ASSERT_NE(panel, nullptr);
+        if (ratingMenuOpen)
+        {
+            ASSERT_EQ(openRatingMenu(*BrowserParts(*panel).presetList, 500, 0).size(), 6u);
+        }
+
+        juce::Component::SafePointer<juce::Component> box { header->browserBox.getComponent() };
+        juce::Component::SafePointer<PresetBrowserPanel> safePanel { panel };
+        header.reset();
+
+        // No message in between: nothing of ours may be left for a later one.
+        EXPECT_EQ(box.getComponent(), nullptr);
+        EXPECT_EQ(safePanel.getComponent(), nullptr);
+        EXPECT_EQ(countOtherVisibleWindows(), 0);
+        EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+
+        // The menu's hidden window is the framework's, which deletes it on a later message.
+        EXPECT_TRUE(dispatchUntil([] { return juce::Desktop::getInstance().getNumComponents() == 1; }))
+            << juce::Desktop::getInstance().getNumComponents();
+        EXPECT_TRUE(applied.empty());
+    }
+}
+
+TEST_F(HeaderBarBrowserOnScreen, AClickOutsideDismissesTheBrowserAndTheButtonOpensAFreshOne)
+{
+    auto* panel = openBrowser();
+    ASSERT_NE(panel, nullptr);
+    juce::Component::SafePointer<juce::Component> box { header->browserBox.getComponent() };
+    juce::Component::SafePointer<PresetBrowserPanel> safePanel { panel };
+    const auto firstBounds = box->getScreenBounds();
+
+    // Below the header and beside the box: outside both.
+    const juce::Point<int> outside { 20, 150 };
+    ASSERT_FALSE(firstBounds.contains(window.localPointToGlobal(outside)));
+    ASSERT_FALSE(header->getBounds().contains(outside));
+    clickWindowAt(outside);
+
+    ASSERT_TRUE(dispatchUntil([this] { return header->browserBox == nullptr || ! header->browserBox->isVisible(); }));
+    EXPECT_EQ(countOtherVisibleWindows(), 0);
+    EXPECT_FALSE(box != nullptr && box->isCurrentlyModal(false));
+    EXPECT_TRUE(applied.empty());
+
+    // The header takes clicks again: its button opens a new box at the same place.
+    clickWindowAt(header->browserButton.getBounds().getCentre());
+    ASSERT_TRUE(dispatchUntil([this] { return header->browserBox != nullptr && header->browserBox->isShowing(); }));
+    EXPECT_EQ(box.getComponent(), nullptr);
+    EXPECT_EQ(safePanel.getComponent(), nullptr);
+    EXPECT_EQ(header->browserBox->getScreenBounds(), firstBounds);
+    EXPECT_TRUE(header->browserBox->isCurrentlyModal());
+    EXPECT_EQ(countOtherVisibleWindows(), 1);
 }
 } // namespace
