@@ -4,76 +4,14 @@
 #include "ui/presets/BrowserPresetItem.h"
 #include "ui/presets/PresetBrowserPanel.h"
 #include "ui/presets/PresetClassification.h"
-#include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace ovk::test
 {
-// Dispatches messages until the condition holds or the time is up; whether it holds.
-template <typename Condition>
-bool waitUntil(Condition condition, int timeoutMilliseconds = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMilliseconds);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
-        runMessageLoop(5);
-    }
-    return true;
-}
-
-// Points XDG_CONFIG_HOME at a fresh temporary folder for the object's life, so that the
-// user's own folders are never touched, and puts the old value back afterwards.
-class TemporaryConfigHome
-{
-public:
-    TemporaryConfigHome()
-    {
-        if (const auto* old = std::getenv("XDG_CONFIG_HOME"))
-            previous = std::string(old);
-        folder.createDirectory();
-        setenv("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TemporaryConfigHome()
-    {
-        if (previous)
-            setenv("XDG_CONFIG_HOME", previous->c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        folder.deleteRecursively();
-    }
-
-    TemporaryConfigHome(const TemporaryConfigHome&) = delete;
-    TemporaryConfigHome& operator=(const TemporaryConfigHome&) = delete;
-
-    juce::File presetsFolder() const
-    {
-        return folder.getChildFile("Brennik/Orvane Series/Orvane Quellor Vyn/Presets");
-    }
-
-    // Writes the text as a file of the Presets folder, creating the folder.
-    juce::File writePresetText(const juce::String& fileName, const juce::String& text) const
-    {
-        const auto file = presetsFolder().getChildFile(fileName);
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText(text);
-        return file;
-    }
-
-private:
-    juce::File folder { juce::File::getSpecialLocation(juce::File::tempDirectory)
-                            .getNonexistentChildFile("ovk-browser-test", "", false) };
-    std::optional<std::string> previous;
-};
-
 // An item as the browser's launch builds it: the browser category from the name with the
 // stored category as the fallback.
 inline ui::BrowserPresetItem browserItem(int bank, int index, const char* name, const char* category, int rating = 0)

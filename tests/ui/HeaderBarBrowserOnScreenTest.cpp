@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BrowserTestSupport.h"
-#include "UiTestSupport.h"
+#include "ui/presets/HeaderBarTestSupport.h"
 #include "engine/ParameterIds.h"
-#include "support/ParameterHost.h"
-#include "ui/presets/HeaderBar.h"
+#include "UiTestSupport.h"
 #include "ui/presets/PresetFormat.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +11,9 @@ namespace
 {
 using ovk::test::BrowserParts;
 using ovk::test::mouseEventAt;
-using ovk::test::waitUntil;
+using ovk::test::dispatchUntil;
 using ovk::ui::PresetBrowserPanel;
-
-const std::vector<ovk::FactoryPreset>& factoryTable()
-{
-    static const auto table = ovk::makeFactoryPresets();
-    return table;
-}
+namespace id = ovk::ParameterIds;
 
 struct MenuEntry
 {
@@ -47,34 +41,68 @@ protected:
     {
         OVK_REQUIRE_DISPLAY();
 
-        header = std::make_unique<ovk::ui::HeaderBar>(host.apvts,
-                                                      &factoryTable(),
-                                                      [this](int index) { applied.push_back(index); },
-                                                      nullptr, nullptr, nullptr);
         window.setBounds(100, 40, 1100, 200);
-        header->setBounds(0, 0, 1100, 68);
-        window.addAndMakeVisible(*header);
+        showHeader();
         window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         window.setVisible(true);
-        ASSERT_TRUE(waitUntil([this] { return window.isShowing() && window.getPeer() != nullptr; }));
+        ASSERT_TRUE(dispatchUntil([this] { return window.isShowing() && window.getPeer() != nullptr; }));
         // A pop-up menu closes at once while none of the process's windows has the focus.
         window.getPeer()->grabFocus();
-        ovk::test::runMessageLoop(20);
+        ovk::test::dispatchPendingMessages();
     }
 
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        header.reset();
-        waitUntil([] { return ! juce::PopupMenu::dismissAllActiveMenus() && juce::Desktop::getInstance().getNumComponents() <= 1; });
+        f.header.reset();
+        dispatchUntil([] { return ! juce::PopupMenu::dismissAllActiveMenus() && juce::Desktop::getInstance().getNumComponents() <= 1; });
         window.removeFromDesktop();
-        ovk::test::runMessageLoop(10);
+        ovk::test::dispatchPendingMessages();
+    }
+
+    void showHeader()
+    {
+        header->setBounds(0, 0, 1100, 68);
+        window.addAndMakeVisible(*header);
+    }
+
+    // A header like the fixture's, in place of one destroyed.
+    void makeNewHeader()
+    {
+        header = std::make_unique<ovk::ui::HeaderBar>(
+            f.host.apvts, &f.factoryPresets, [this](int index) { applied.push_back(index); }, nullptr, nullptr, nullptr);
+        showHeader();
+    }
+
+    // A press and release of the left button at a point of the window, as X delivers them:
+    // the pointer moves there first, since a modal box asks where the pointer is.
+    void clickWindowAt(juce::Point<int> position)
+    {
+        juce::Desktop::setMousePosition(window.localPointToGlobal(position));
+        auto* peer = window.getPeer();
+        const auto at = position.toFloat();
+        const auto time = juce::Time::currentTimeMillis();
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time + 20);
+    }
+
+    // The windows on the desktop that are showing, the test's own window aside.
+    int countOtherVisibleWindows() const
+    {
+        int count = 0;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent(i); c != &window && c->isVisible())
+                ++count;
+        return count;
     }
 
     PresetBrowserPanel* openBrowser()
     {
         header->browserButton.triggerClick();
-        if (! waitUntil([this] { return header->browserBox != nullptr && header->browserBox->isShowing(); }))
+        if (! dispatchUntil([this] { return header->browserBox != nullptr && header->browserBox->isShowing(); }))
             return nullptr;
         for (auto* child : header->browserBox->getChildren())
             if (auto* panel = dynamic_cast<PresetBrowserPanel*>(child))
@@ -92,7 +120,7 @@ protected:
     {
         list.mouseDown(mouseEventAt(list, { static_cast<float>(x), static_cast<float>(4 + 42 * row + 20) }));
         std::vector<MenuEntry> entries;
-        waitUntil([&entries]
+        dispatchUntil([&entries]
         {
             entries.clear();
             if (auto* menu = findRatingMenu())
@@ -102,13 +130,10 @@ protected:
         return entries;
     }
 
-    float drive() const { return host.apvts.getRawParameterValue(ovk::ParameterIds::drive)->load(); }
-
-    ovk::test::TemporaryConfigHome home;
-    ovk::test::ParameterHost host;
-    std::vector<int> applied;
+    ovk::test::HeaderBarFixture f;
+    std::unique_ptr<ovk::ui::HeaderBar>& header = f.header;
+    std::vector<int>& applied = f.factoryPresetsSelected;
     juce::Component window;
-    std::unique_ptr<ovk::ui::HeaderBar> header;
 };
 
 TEST_F(HeaderBarBrowserOnScreen, BrowserOpensUnderTheHeaderAndARowLoadsWhileItStaysOpen)
@@ -132,18 +157,17 @@ TEST_F(HeaderBarBrowserOnScreen, BrowserOpensUnderTheHeaderAndARowLoadsWhileItSt
     EXPECT_EQ(applied, std::vector<int>({ expected.index }));
     EXPECT_EQ(header->presetBox.getSelectedId(), expected.index + 1);
 
-    ovk::test::runMessageLoop(50);
+    ovk::test::dispatchPendingMessages();
     EXPECT_TRUE(header->browserBox != nullptr && header->browserBox->isShowing());
     EXPECT_EQ(applied.size(), 1u);
 }
 
 TEST_F(HeaderBarBrowserOnScreen, BrowserOpensOnTheUserBankWhenTheHeaderShowsIt)
 {
-    auto* parameter = host.apvts.getParameter(ovk::ParameterIds::drive);
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(0.65f));
-    const auto xml = ovk::ui::createPresetTree(host.apvts.copyState(), "Mine", "User", "").createXml();
-    home.writePresetText("Mine.vynp", xml->toString());
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(0.1f));
+    f.set(id::drive, 0.65f);
+    const auto xml = ovk::ui::createPresetTree(f.host.apvts.copyState(), "Mine", "User", "").createXml();
+    ovk::test::writeText(f.presetsFolder().getChildFile("Mine.vynp"), xml->toString());
+    f.set(id::drive, 0.1f);
 
     header->bankBox.setSelectedId(2, juce::sendNotificationSync);
     auto* panel = openBrowser();
@@ -153,7 +177,7 @@ TEST_F(HeaderBarBrowserOnScreen, BrowserOpensOnTheUserBankWhenTheHeaderShowsIt)
     ASSERT_EQ(parts.presetList->getItems().size(), 1u);
 
     parts.nextButton->onClick();
-    EXPECT_NEAR(drive(), 0.65f, 1e-6f);
+    EXPECT_NEAR(f.plain(id::drive), 0.65f, 1e-6f);
     EXPECT_EQ(header->presetBox.getText(), "Mine");
     EXPECT_TRUE(applied.empty());
 }
@@ -178,8 +202,8 @@ TEST_F(HeaderBarBrowserOnScreen, RatingMenuTicksTheRatingAndItsChoiceUpdatesOnly
         }
         // Dismissed: nothing changes.
         juce::PopupMenu::dismissAllActiveMenus();
-        ASSERT_TRUE(waitUntil([] { return findRatingMenu() == nullptr; }));
-        ovk::test::runMessageLoop(20);
+        ASSERT_TRUE(dispatchUntil([] { return findRatingMenu() == nullptr; }));
+        ovk::test::dispatchPendingMessages();
         EXPECT_EQ(list.getItems()[1].rating, 0);
     }
     EXPECT_TRUE(applied.empty());
@@ -187,7 +211,7 @@ TEST_F(HeaderBarBrowserOnScreen, RatingMenuTicksTheRatingAndItsChoiceUpdatesOnly
     auto entries = openRatingMenu(list, 500, 1);
     ASSERT_EQ(entries.size(), 6u);
     entries[4].handler->getActions().invoke(juce::AccessibilityActionType::press);
-    ASSERT_TRUE(waitUntil([&list] { return list.getItems()[1].rating == 4; }));
+    ASSERT_TRUE(dispatchUntil([&list] { return list.getItems()[1].rating == 4; }));
     EXPECT_TRUE(applied.empty());
     EXPECT_EQ(list.getSelectedRow(), 0);
 
@@ -196,7 +220,7 @@ TEST_F(HeaderBarBrowserOnScreen, RatingMenuTicksTheRatingAndItsChoiceUpdatesOnly
     EXPECT_TRUE(entries[4].ticked);
     EXPECT_FALSE(entries[0].ticked);
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE(waitUntil([] { return findRatingMenu() == nullptr; }));
+    ASSERT_TRUE(dispatchUntil([] { return findRatingMenu() == nullptr; }));
 
     // Just outside the zone a press chooses the row.
     for (const auto x : { 477, 533 })
@@ -232,7 +256,7 @@ TEST_F(HeaderBarBrowserOnScreen, RatingMenuTicksOnlyARatingItCanShow)
             EXPECT_EQ(entries[static_cast<size_t>(i)].ticked, i == c.tickedEntry) << i;
 
         juce::PopupMenu::dismissAllActiveMenus();
-        ASSERT_TRUE(waitUntil([] { return findRatingMenu() == nullptr; }));
+        ASSERT_TRUE(dispatchUntil([] { return findRatingMenu() == nullptr; }));
         EXPECT_EQ(list.getItems()[0].rating, c.rating);
     }
 }
@@ -246,16 +270,88 @@ TEST_F(HeaderBarBrowserOnScreen, ClosingTheHeaderWithTheBrowserOpenLeavesNoWindo
 
     juce::Component::SafePointer<juce::Component> box { header->browserBox.getComponent() };
     juce::Component::SafePointer<PresetBrowserPanel> safePanel { panel };
+    // A second launch, which no click can make while the first box is up, leaves the first
+    // box unnamed by browserBox; it closes all the same.
+    header->openPresetBrowser();
+    juce::Component::SafePointer<juce::Component> secondBox { header->browserBox.getComponent() };
+    ASSERT_NE(secondBox.getComponent(), box.getComponent());
+    // The launch replaces the first box: it has gone already, with its panel.
+    EXPECT_EQ(box.getComponent(), nullptr);
+    EXPECT_EQ(safePanel.getComponent(), nullptr);
+    ASSERT_NE(secondBox.getComponent(), nullptr);
+    EXPECT_TRUE(secondBox->isShowing());
     header.reset();
 
-    EXPECT_TRUE(box == nullptr || ! box->isVisible());
+    EXPECT_EQ(box.getComponent(), nullptr);
+    EXPECT_EQ(secondBox.getComponent(), nullptr);
     // A choice that reaches the panel after the header has gone applies nothing.
     if (safePanel != nullptr)
         BrowserParts(*safePanel).presetList->selectFirst();
     EXPECT_TRUE(applied.empty());
 
-    EXPECT_TRUE(waitUntil([&] { return box == nullptr && safePanel == nullptr && findRatingMenu() == nullptr; }));
-    EXPECT_TRUE(waitUntil([] { return juce::Desktop::getInstance().getNumComponents() == 1; }))
+    EXPECT_TRUE(dispatchUntil([&] { return box == nullptr && secondBox == nullptr && safePanel == nullptr && findRatingMenu() == nullptr; }));
+    EXPECT_TRUE(dispatchUntil([] { return juce::Desktop::getInstance().getNumComponents() == 1; }))
         << juce::Desktop::getInstance().getNumComponents();
+}
+
+TEST_F(HeaderBarBrowserOnScreen, ClosingTheHeaderDeletesTheOpenBrowserAtOnce)
+{
+    for (const bool ratingMenuOpen : { false, true })
+    {
+        SCOPED_TRACE(ratingMenuOpen ? "rating menu open" : "browser alone");
+        if (header == nullptr)
+            makeNewHeader();
+
+        auto* panel = openBrowser();
+        ASSERT_NE(panel, nullptr);
+        if (ratingMenuOpen)
+        {
+            ASSERT_EQ(openRatingMenu(*BrowserParts(*panel).presetList, 500, 0).size(), 6u);
+        }
+
+        juce::Component::SafePointer<juce::Component> box { header->browserBox.getComponent() };
+        juce::Component::SafePointer<PresetBrowserPanel> safePanel { panel };
+        header.reset();
+
+        // No message in between: nothing of ours may be left for a later one.
+        EXPECT_EQ(box.getComponent(), nullptr);
+        EXPECT_EQ(safePanel.getComponent(), nullptr);
+        EXPECT_EQ(countOtherVisibleWindows(), 0);
+        EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+
+        // The menu's hidden window is the framework's, which deletes it on a later message.
+        EXPECT_TRUE(dispatchUntil([] { return juce::Desktop::getInstance().getNumComponents() == 1; }))
+            << juce::Desktop::getInstance().getNumComponents();
+        EXPECT_TRUE(applied.empty());
+    }
+}
+
+TEST_F(HeaderBarBrowserOnScreen, AClickOutsideDismissesTheBrowserAndTheButtonOpensAFreshOne)
+{
+    auto* panel = openBrowser();
+    ASSERT_NE(panel, nullptr);
+    juce::Component::SafePointer<juce::Component> box { header->browserBox.getComponent() };
+    juce::Component::SafePointer<PresetBrowserPanel> safePanel { panel };
+    const auto firstBounds = box->getScreenBounds();
+
+    // Below the header and beside the box: outside both.
+    const juce::Point<int> outside { 20, 150 };
+    ASSERT_FALSE(firstBounds.contains(window.localPointToGlobal(outside)));
+    ASSERT_FALSE(header->getBounds().contains(outside));
+    clickWindowAt(outside);
+
+    ASSERT_TRUE(dispatchUntil([this] { return header->browserBox == nullptr || ! header->browserBox->isVisible(); }));
+    EXPECT_EQ(countOtherVisibleWindows(), 0);
+    EXPECT_FALSE(box != nullptr && box->isCurrentlyModal(false));
+    EXPECT_TRUE(applied.empty());
+
+    // The header takes clicks again: its button opens a new box at the same place.
+    clickWindowAt(header->browserButton.getBounds().getCentre());
+    ASSERT_TRUE(dispatchUntil([this] { return header->browserBox != nullptr && header->browserBox->isShowing(); }));
+    EXPECT_EQ(box.getComponent(), nullptr);
+    EXPECT_EQ(safePanel.getComponent(), nullptr);
+    EXPECT_EQ(header->browserBox->getScreenBounds(), firstBounds);
+    EXPECT_TRUE(header->browserBox->isCurrentlyModal());
+    EXPECT_EQ(countOtherVisibleWindows(), 1);
 }
 } // namespace

@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BrowserTestSupport.h"
-#include "UiTestSupport.h"
+#include "ui/presets/HeaderBarTestSupport.h"
 #include "engine/ParameterIds.h"
-#include "support/ParameterHost.h"
 #include "ui/presets/BrowserItemBuilder.h"
-#include "ui/presets/HeaderBar.h"
 #include "ui/presets/PresetFormat.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using ovk::test::TemporaryConfigHome;
+using ovk::test::ScopedConfigHome;
 using ovk::ui::BrowserPresetItem;
+namespace id = ovk::ParameterIds;
 
 const std::vector<ovk::FactoryPreset>& factoryTable()
 {
@@ -20,12 +19,19 @@ const std::vector<ovk::FactoryPreset>& factoryTable()
     return table;
 }
 
+juce::File writePresetText(const ScopedConfigHome& home, const juce::String& fileName, const juce::String& text)
+{
+    const auto file = home.getPresetsPath().getChildFile(fileName);
+    ovk::test::writeText(file, text);
+    return file;
+}
+
 TEST(BrowserItems, FactoryPresetsComeFirstInTableOrderThenOneItemPerFile)
 {
-    TemporaryConfigHome home;
+    ScopedConfigHome home;
     juce::Array<juce::File> files;
     for (const auto* name : { "a.vynp", "b.vynp", "c.vynp" })
-        files.add(home.writePresetText(name, "not a preset"));
+        files.add(writePresetText(home, name, "not a preset"));
 
     const auto items = ovk::ui::makeBrowserItems(&factoryTable(), files);
 
@@ -102,12 +108,12 @@ TEST(BrowserItems, UserFilesGiveTheirAttributesOrTheDefaults)
         { "entity.vynp", R"(<!DOCTYPE x [<!ENTITY e "Evil">]><OrvaneQuellorVynPreset name="&e;"/>)", "entity", "User", "", "User" },
     };
 
-    TemporaryConfigHome home;
+    ScopedConfigHome home;
     int index = 0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.fileName);
-        const auto file = home.writePresetText(c.fileName, c.text);
+        const auto file = writePresetText(home, c.fileName, c.text);
         const auto item = ovk::ui::makeUserBrowserItem(file, index);
 
         EXPECT_EQ(item.bank, 2);
@@ -122,101 +128,82 @@ TEST(BrowserItems, UserFilesGiveTheirAttributesOrTheDefaults)
     }
 
     // A file that has gone is listed with the defaults too.
-    const auto gone = home.presetsFolder().getChildFile("Gone Lead.vynp");
-    const auto item = ovk::ui::makeUserBrowserItem(gone, 4);
+    const auto item = ovk::ui::makeUserBrowserItem(home.getPresetsPath().getChildFile("Gone Lead.vynp"), 4);
     EXPECT_EQ(item.name, "Gone Lead");
     EXPECT_EQ(item.browserCategory, "Lead");
 }
 
-// A header over a parameter state, recording the factory presets it applies.
 class HeaderBarBrowserTest : public testing::Test
 {
 protected:
-    HeaderBarBrowserTest()
-        : header(host.apvts, &factoryTable(), [this](int index) { applied.push_back(index); }, {}, {}, {})
-    {
-    }
-
-    float drive() const { return host.apvts.getRawParameterValue(ovk::ParameterIds::drive)->load(); }
-    void setDrive(float plain)
-    {
-        auto* parameter = host.apvts.getParameter(ovk::ParameterIds::drive);
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(plain));
-    }
-
     // A preset file holding the current state with drive at the given value.
     juce::File writePreset(const juce::String& fileName, const juce::String& name, float driveValue)
     {
-        const auto before = drive();
-        setDrive(driveValue);
-        const auto xml = ovk::ui::createPresetTree(host.apvts.copyState(), name, "User", "").createXml();
-        setDrive(before);
-        return home.writePresetText(fileName, xml->toString());
+        const auto before = f.plain(id::drive);
+        f.set(id::drive, driveValue);
+        const auto xml = ovk::ui::createPresetTree(f.host.apvts.copyState(), name, "User", "").createXml();
+        f.set(id::drive, before);
+        return writePresetText(f.configHome, fileName, xml->toString());
     }
 
-    // Lets any change message the boxes may have posted arrive.
-    static void deliverPendingMessages() { ovk::test::runMessageLoop(30); }
-
-    TemporaryConfigHome home;
-    ovk::test::ParameterHost host;
-    std::vector<int> applied;
-    ovk::ui::HeaderBar header;
+    ovk::test::HeaderBarFixture f;
 };
 
 TEST_F(HeaderBarBrowserTest, FactoryChoiceSwitchesToTheFactoryBankAndAppliesOnce)
 {
+    auto& header = *f.header;
     header.bankBox.setSelectedId(2, juce::sendNotificationSync);
     ASSERT_EQ(header.presetBox.getNumItems(), 0);
 
     header.browserPresetChosen(ovk::test::browserItem(1, 5, "Any", "Any"));
-    deliverPendingMessages();
+    ovk::test::dispatchPendingMessages();
 
     EXPECT_EQ(header.bankBox.getSelectedId(), 1);
     EXPECT_EQ(header.presetBox.getNumItems(), 70);
     EXPECT_EQ(header.presetBox.getSelectedId(), 6);
-    EXPECT_EQ(applied, std::vector<int>({ 5 }));
+    EXPECT_EQ(f.factoryPresetsSelected, std::vector<int>({ 5 }));
 
     // Already on the factory bank: the box only moves.
     header.browserPresetChosen(ovk::test::browserItem(1, 69, "Any", "Any"));
-    deliverPendingMessages();
+    ovk::test::dispatchPendingMessages();
     EXPECT_EQ(header.presetBox.getSelectedId(), 70);
-    EXPECT_EQ(applied, std::vector<int>({ 5, 69 }));
+    EXPECT_EQ(f.factoryPresetsSelected, std::vector<int>({ 5, 69 }));
 }
 
 TEST_F(HeaderBarBrowserTest, UserChoiceSwitchesToTheUserBankLoadsTheFileOnceAndClearsUndo)
 {
+    auto& header = *f.header;
     writePreset("a.vynp", "Alpha", 0.2f);
     const auto file = writePreset("b.vynp", "Beta", 0.7f);
     ASSERT_EQ(header.bankBox.getSelectedId(), 1);
 
-    host.undoManager.beginNewTransaction();
-    setDrive(0.5f);
-    ASSERT_TRUE(host.undoManager.canUndo());
+    f.set(id::drive, 0.5f);
+    ASSERT_TRUE(f.host.undoManager.canUndo());
 
-    auto item = ovk::ui::makeUserBrowserItem(file, 1);
-    header.browserPresetChosen(item);
+    header.browserPresetChosen(ovk::ui::makeUserBrowserItem(file, 1));
 
     EXPECT_EQ(header.bankBox.getSelectedId(), 2);
     EXPECT_EQ(header.presetBox.getSelectedId(), 2);
     EXPECT_EQ(header.presetBox.getText(), "Beta");
-    EXPECT_NEAR(drive(), 0.7f, 1e-6f);
-    EXPECT_FALSE(host.undoManager.canUndo());
+    EXPECT_NEAR(f.plain(id::drive), 0.7f, 1e-6f);
+    EXPECT_FALSE(f.host.undoManager.canUndo());
 
-    // A second load would undo this change.
-    setDrive(0.1f);
-    deliverPendingMessages();
-    EXPECT_NEAR(drive(), 0.1f, 1e-6f);
-    EXPECT_TRUE(applied.empty());
+    // A second load, from a change message of the preset box, would undo this change.
+    f.set(id::drive, 0.1f);
+    ovk::test::dispatchPendingMessages();
+    EXPECT_NEAR(f.plain(id::drive), 0.1f, 1e-6f);
+    EXPECT_TRUE(f.factoryPresetsSelected.empty());
 }
 
 TEST_F(HeaderBarBrowserTest, AVanishedOrForeignFileChangesNoParameter)
 {
+    auto& header = *f.header;
     const auto file = writePreset("gone.vynp", "Gone", 0.9f);
     writePreset("kept.vynp", "Kept", 0.3f);
     header.bankBox.setSelectedId(2, juce::sendNotificationSync);
     const auto goneItem = ovk::ui::makeUserBrowserItem(file, 0);
     file.deleteFile();
-    setDrive(0.45f);
+    f.set(id::drive, 0.45f);
 
     struct Case
     {
@@ -228,7 +215,7 @@ TEST_F(HeaderBarBrowserTest, AVanishedOrForeignFileChangesNoParameter)
     const Case cases[] = {
         { "vanished", goneItem.file, 1 },
         { "relative", "gone.vynp", 2 },
-        { "foreign", home.writePresetText("x.txt", "<SomethingElse/>").getFullPathName(), 2 },
+        { "foreign", writePresetText(f.configHome, "x.txt", "<SomethingElse/>").getFullPathName(), 2 },
         { "empty", {}, 2 },
     };
 
@@ -239,12 +226,12 @@ TEST_F(HeaderBarBrowserTest, AVanishedOrForeignFileChangesNoParameter)
         auto item = goneItem;
         item.file = c.path;
         header.browserPresetChosen(item);
-        deliverPendingMessages();
+        ovk::test::dispatchPendingMessages();
 
-        EXPECT_NEAR(drive(), 0.45f, 1e-6f);
+        EXPECT_NEAR(f.plain(id::drive), 0.45f, 1e-6f);
         EXPECT_EQ(header.bankBox.getSelectedId(), 2);
         EXPECT_EQ(header.presetBox.getSelectedId(), c.selectedId);
     }
-    EXPECT_TRUE(applied.empty());
+    EXPECT_TRUE(f.factoryPresetsSelected.empty());
 }
 } // namespace

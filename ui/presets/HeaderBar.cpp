@@ -135,10 +135,12 @@ HeaderBar::~HeaderBar()
     // Everything we opened goes now, before any member it might call back into.
     windows.closeAll();
 
+    closePresetBrowser();
+
     if (auto* box = browserBox.getComponent())
     {
-        // The box and its panel belong to the framework, which deletes them on its next
-        // message; closed now, and the panel's callback finds the header gone.
+        // Still named after our own box has gone, so a box the framework owns and deletes
+        // on its next message: closed now, and any callback finds the header gone.
         box->setLookAndFeel(nullptr);
         if (box->isCurrentlyModal(false))
             box->exitModalState(0);

@@ -5,6 +5,7 @@
 #include "ui/OrvaneLookAndFeel.h"
 #include "ui/presets/BrowserPresetItem.h"
 #include "ui/presets/OpenWindows.h"
+#include "ui/presets/PresetBrowserPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,10 +26,11 @@ namespace ovk::ui
 //   HeaderBarMenu.cpp        the menu, the About box, the notices, the expansion commands
 //   HeaderBarBrowser.cpp     the preset browser's launch and choice
 //
-// Every window an operation opens (a question, a message box, a call-out box, a menu) is
-// noted in `windows`, and every asynchronous callback is made with OpenWindows::guarded, so
-// that the destructor closes them all at once and no callback acts after the header has
-// gone. The one file chooser lives in `fileChooser`; deleting it closes its dialog.
+// Every window an operation opens (a question, a message box, a menu) is noted in
+// `windows`, and every asynchronous callback is made with OpenWindows::guarded, so that the
+// destructor closes them all at once and no callback acts after the header has gone. The
+// one file chooser lives in `fileChooser`; deleting it closes its dialog. The preset
+// browser's call-out box and panel are owned here and deleted with the header.
 //
 // The controls and state are public so that the tests can drive the header as a user would.
 class HeaderBar : public juce::Component
@@ -64,8 +66,11 @@ public:
     void loadPresetChooserFinished(const juce::FileChooser& chooser);
 
     // The preset browser (HeaderBarBrowser.cpp).
+    // Opens a fresh browser, deleting the one opened before.
     void openPresetBrowser();
     void browserPresetChosen(BrowserPresetItem item);
+    // Closes the browser and deletes its box and panel, now.
+    void closePresetBrowser();
 
     // The Save dialog (HeaderBarSaveDialog.cpp).
     void showSavePresetDialog();
@@ -125,6 +130,12 @@ public:
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Array<juce::File> userPresetFiles;
     juce::Component::SafePointer<juce::CallOutBox> browserBox;
+    // The browser's panel and the call-out box that shows it are ours, not the framework's,
+    // so that both go at once with the header. A dismissed box is only hidden and stays
+    // here until the next launch or the header's end. The box refers to the panel and is
+    // declared after it, so that it goes first.
+    std::unique_ptr<PresetBrowserPanel> browserPanel;
+    std::unique_ptr<juce::CallOutBox> browserCallOut;
     OpenWindows windows;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> oversamplingAttachment;

@@ -18,13 +18,39 @@ void HeaderBar::openPresetBrowser()
     auto items = makeBrowserItems(factoryPresets, listUserBankFiles());
     const auto initialBank = bankBox.getSelectedId() == userBankId ? userBankId : factoryBankId;
 
-    auto panel = std::make_unique<PresetBrowserPanel>(
+    closePresetBrowser();
+
+    browserPanel = std::make_unique<PresetBrowserPanel>(
         std::move(items),
         initialBank,
         OpenWindows::guarded(*this, [](HeaderBar& header, BrowserPresetItem item) { header.browserPresetChosen(std::move(item)); }));
 
-    // The box owns the panel; the destructor closes a box that is still open.
-    browserBox = &juce::CallOutBox::launchAsynchronously(std::move(panel), getScreenBounds(), nullptr);
+    // Shown as the framework's own asynchronous launch shows it: on the desktop, pointing at
+    // the header, and modal, so that a click outside dismisses it. The box hides itself then;
+    // deleting it is left to us.
+    browserCallOut = std::make_unique<juce::CallOutBox>(*browserPanel, getScreenBounds(), nullptr);
+    browserCallOut->setVisible(true);
+    browserCallOut->enterModalState(true, nullptr, false);
+    browserBox = browserCallOut.get();
+}
+
+void HeaderBar::closePresetBrowser()
+{
+    // Taken out of the members first: deleting the panel closes its rating menu, which runs
+    // framework code that must find no half-deleted browser here.
+    auto box = std::move(browserCallOut);
+    auto panel = std::move(browserPanel);
+
+    if (box != nullptr)
+    {
+        if (box->isCurrentlyModal(false))
+            box->exitModalState(0);
+        box->setVisible(false);
+    }
+
+    // The box first: it refers to the panel.
+    box.reset();
+    panel.reset();
 }
 
 void HeaderBar::browserPresetChosen(BrowserPresetItem item)

@@ -28,7 +28,7 @@ struct PresetItemComparator
 // (a category, "<", ">" or a row) goes at once to onPresetChosen and the panel stays open,
 // so the user can audition presets one after another.
 //
-// Its owner shows it in a call-out box, which owns it. Message thread only.
+// Its owner shows it in a call-out box. Message thread only.
 class PresetBrowserPanel : public juce::Component
 {
 public:
