@@ -7,7 +7,19 @@ namespace ovk::dsp
 {
 void setGainTarget(GainRamp& gain, float target) noexcept
 {
-    if (target != gain.getTargetValue() && target != 0.0f && gain.getCurrentValue() == 0.0f)
+    // An unchanged target leaves a running ramp alone.
+    if (target == gain.getTargetValue())
+        return;
+
+    // A constant-factor ramp towards 0 has a factor of 0, so it is at 0 from its first value
+    // on: that is a jump, and the framework refuses such a ramp.
+    if (target == 0.0f)
+    {
+        gain.setCurrentAndTargetValue(0.0f);
+        return;
+    }
+
+    if (gain.getCurrentValue() == 0.0f)
         gain.setCurrentAndTargetValue(quietestGain);
 
     gain.setTargetValue(target);

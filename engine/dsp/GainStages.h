@@ -34,7 +34,8 @@ inline float dbToGain(float db) noexcept
 // setTargetValue for a multiplicative ramp that may start from silence. The framework ramps
 // by a constant factor, which from a current value of 0 is infinite and turns every value of
 // the ramp into NaN; such a ramp starts from the quietest gain instead, so it still fades in
-// over its full length. Every other change is the framework's own.
+// over its full length. A ramp to silence would reach 0 at its first step anyway, so the
+// gain goes there at once. Every other change is the framework's own.
 void setGainTarget(GainRamp& gain, float target) noexcept;
 
 // Multiplies every sample by the ramp, one value per sample index for all channels alike, so
