@@ -235,7 +235,9 @@ private:
                 if (o != nullptr)
                     o->reset();
         }
-        if (auto* o = oversamplers[static_cast<size_t>(factorIndex)].get())
+        auto* o = oversamplers[static_cast<size_t>(factorIndex)].get();
+        // An empty block gives an oversampler nothing to do, and it must not be handed one.
+        if (o != nullptr && samples > 0)
         {
             auto block = juce::dsp::AudioBlock<float>(buffer).getSubsetChannelBlock(
                 0, static_cast<size_t>(std::min(channels, numChannels)));
@@ -248,7 +250,7 @@ private:
             mode.process(view);
             o->processSamplesDown(block);
         }
-        else
+        else if (o == nullptr)
         {
             mode.process(buffer);
         }
