@@ -4,6 +4,7 @@
 #include "engine/ParameterIds.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ovk
 {
@@ -66,10 +67,13 @@ ParameterValueList makeParameterValues(const std::function<float(const char* par
 namespace
 {
 // What a NaN is replaced by: the parameter's current value, or its default when a host has
-// already left the parameter itself non-finite.
-float fallbackPlainValue(const juce::RangedAudioParameter& parameter)
+// already left the parameter itself non-finite. The current value is read where the block
+// reads it: asking the parameter object for a non-finite value of its own trips the
+// framework's range checks.
+float fallbackPlainValue(const juce::AudioProcessorValueTreeState& apvts, const juce::RangedAudioParameter& parameter)
 {
-    const auto current = parameter.convertFrom0to1(parameter.getValue());
+    const auto* raw = apvts.getRawParameterValue(parameter.paramID);
+    const auto current = raw != nullptr ? raw->load() : std::numeric_limits<float>::quiet_NaN();
     return std::isfinite(current) ? current : parameter.convertFrom0to1(parameter.getDefaultValue());
 }
 } // namespace
@@ -83,7 +87,7 @@ void setParameterValue(juce::AudioProcessorValueTreeState& apvts, const char* id
     // NaN passes through the range's snapping and would end up as the parameter's value; an
     // infinity is limited to the range by the snapping like any other value outside it.
     if (std::isnan(plainValue))
-        plainValue = fallbackPlainValue(*parameter);
+        plainValue = fallbackPlainValue(apvts, *parameter);
 
     const auto& range = parameter->getNormalisableRange();
     const auto normalised = range.convertTo0to1(range.snapToLegalValue(plainValue));
@@ -124,7 +128,7 @@ void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce
             const auto stored = static_cast<double>(param.getProperty(valueProperty));
             const auto& range = parameter->getNormalisableRange();
             const auto safe = std::isnan(stored)
-                                  ? fallbackPlainValue(*parameter)
+                                  ? fallbackPlainValue(apvts, *parameter)
                                   : static_cast<float>(juce::jlimit(static_cast<double>(range.start),
                                                                     static_cast<double>(range.end),
                                                                     stored));
@@ -150,7 +154,7 @@ void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce
     {
         juce::ValueTree param { paramType };
         param.setProperty(idProperty, parameterId, nullptr);
-        param.setProperty(valueProperty, fallbackPlainValue(*apvts.getParameter(parameterId)), nullptr);
+        param.setProperty(valueProperty, fallbackPlainValue(apvts, *apvts.getParameter(parameterId)), nullptr);
         cleaned.appendChild(param, nullptr);
     }
 

@@ -97,14 +97,18 @@ TEST_F(SetParameterValueTest, ANaNKeepsTheParameterWhereItIsAndAnInfinityIsLimit
 
 TEST_F(SetParameterValueTest, FallsBackToTheDefaultWhenTheParameterItselfIsNotFinite)
 {
-    // What a host can do through its adapter, which hands normalised values straight over.
-    host.apvts.getParameter(id::dynamics)->setValueNotifyingHost(nan);
+    // What a host's non-finite value leaves behind through an adapter that hands normalised
+    // values straight over: the plain value the block reads is NaN. (The parameter object
+    // itself cannot be handed or asked for such a value without tripping the framework's
+    // range checks, so that is where it is planted.)
+    host.apvts.getRawParameterValue(id::dynamics)->store(nan);
     ASSERT_TRUE(std::isnan(plain(id::dynamics)));
 
     ovk::setParameterValue(host.apvts, id::dynamics, nan);
     EXPECT_FLOAT_EQ(plain(id::dynamics), 0.2f);
+    EXPECT_FLOAT_EQ(normalised(id::dynamics), host.apvts.getParameter(id::dynamics)->getDefaultValue());
 
-    host.apvts.getParameter(id::dynamics)->setValueNotifyingHost(nan);
+    host.apvts.getRawParameterValue(id::dynamics)->store(nan);
     juce::ValueTree tree("PARAMETERS");
     tree.appendChild(juce::ValueTree("PARAM", { { "id", id::dynamics }, { "value", "nan" } }), nullptr);
     ovk::sanitiseParameterTree(host.apvts, tree);

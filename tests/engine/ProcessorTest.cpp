@@ -533,10 +533,12 @@ TEST_F(PreparedProcessorTest, EveryParameterReachesItsOwnSetting)
 
 TEST_F(PreparedProcessorTest, NonFiniteParameterValuesFallBackToTheDefaults)
 {
-    // What a host can leave behind through its adapter, which sets normalised values as given.
+    // What a host can leave behind through its adapter, which sets normalised values as given:
+    // the plain values the block reads turn NaN. (Planted there directly: the parameter objects
+    // cannot be handed such a value without tripping the framework's range checks.)
     for (const auto* parameterId : { id::input, id::drive, id::character, id::tone, id::ceiling, id::mix, id::output,
                                      id::bias, id::dynamics })
-        processor.apvts.getParameter(parameterId)->setValueNotifyingHost(nan);
+        processor.apvts.getRawParameterValue(parameterId)->store(nan);
     ASSERT_TRUE(std::isnan(plain(id::drive)));
 
     // The framework turns a non-finite choice into index 0, but the block must not rely on
