@@ -42,7 +42,22 @@ std::unique_ptr<juce::XmlElement> readCompleteStateXml(const void* data, int siz
     if (textBytes <= 0 || headerBytes + textBytes + 1 > static_cast<juce::int64>(sizeInBytes))
         return {};
 
+    // The framework decodes the text as UTF-8 without checking it first, so bytes that are not
+    // UTF-8 would be read as something else: such a block is damaged, not a state of ours.
+    const auto* text = static_cast<const char*>(data) + headerBytes;
+    if (! juce::CharPointer_UTF8::isValidString(text, static_cast<int>(textBytes)))
+        return {};
+
     return juce::AudioProcessor::getXmlFromBinary(data, sizeInBytes);
+}
+
+// A value tree has no place for text, and a state of ours holds none: text in a damaged one
+// is dropped before the tree is built from it, which the framework would refuse.
+void removeTextElements(juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+    for (auto* child : element.getChildIterator())
+        removeTextElements(*child);
 }
 
 // The tree finds a parameter's value through any child whose id names it, so a tree without
@@ -277,9 +292,11 @@ bool OrvaneClubQuellorAudioProcessor::restoreState(const void* data, int sizeInB
         return false;
 
     const auto xml = readCompleteStateXml(data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName(apvts.state.getType()))
+    // Tags are matched ignoring case; the framework's own tag test would flag such a match.
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase(apvts.state.getType().toString()))
         return false;
 
+    removeTextElements(*xml);
     auto tree = juce::ValueTree::fromXml(*xml);
     if (! namesAnyParameter(tree))
         return false;

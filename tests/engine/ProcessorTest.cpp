@@ -306,6 +306,12 @@ juce::MemoryBlock randomBytes(size_t size)
     return block;
 }
 
+juce::MemoryBlock withByteAt(juce::MemoryBlock block, size_t offset, unsigned char byte)
+{
+    block[offset] = static_cast<char>(byte);
+    return block;
+}
+
 TEST_F(ProcessorTest, RejectedStateBlocksChangeNothing)
 {
     processor.loadFactoryPreset(46);
@@ -330,6 +336,7 @@ TEST_F(ProcessorTest, RejectedStateBlocksChangeNothing)
         { "size zero", rawBlock("VC2!", goodLength, good), 0 },
         { "negative size", rawBlock("VC2!", goodLength, good), -4 },
         { "random bytes", randomBytes(300), {} },
+        { "not UTF-8", withByteAt(rawBlock("VC2!", goodLength, good), 8 + static_cast<size_t>(good.indexOf("0.9")), 0xff), {} },
         { "zeros", juce::MemoryBlock(300, true), {} },
         { "foreign XML", blockWithXml(R"(<html><body id="drive" value="0.9"/></html>)"), {} },
         { "our root naming no parameter", blockWithXml(R"(<PARAMETERS><PARAM id="gain" value="0.9"/></PARAMETERS>)"), {} },
@@ -370,6 +377,15 @@ TEST_F(ProcessorTest, AcceptsTheRootTagInAnyCase)
 {
     restore(blockWithXml(R"(<parameters><PARAM id="drive" value="0.7"/></parameters>)"));
     EXPECT_FLOAT_EQ(plain(id::drive), 0.7f);
+    EXPECT_EQ(processor.currentProgram.load(), -1);
+}
+
+TEST_F(ProcessorTest, TextBetweenTheElementsOfAStateIsIgnored)
+{
+    restore(blockWithXml(R"(<PARAMETERS>stray<PARAM id="drive" value="0.7"/>)"
+                         R"(<PARAM id="tone" value="-0.25">more<x>nested</x></PARAM>text</PARAMETERS>)"));
+    EXPECT_FLOAT_EQ(plain(id::drive), 0.7f);
+    EXPECT_FLOAT_EQ(plain(id::tone), -0.25f);
     EXPECT_EQ(processor.currentProgram.load(), -1);
 }
 
