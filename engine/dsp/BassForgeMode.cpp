@@ -2,6 +2,7 @@
 #include "engine/dsp/BassForgeMode.h"
 
 #include "engine/dsp/SimdMath.h"
+#include "engine/dsp/StatefulModeBlockPath.h"
 
 #include <algorithm>
 
@@ -13,17 +14,6 @@ BassForgeMode::BassForgeMode() noexcept
 }
 
 BassForgeMode::~BassForgeMode() = default;
-
-void BassForgeMode::prepare(const juce::dsp::ProcessSpec& spec)
-{
-    SaturationMode::prepare(spec);
-    channels.assign(spec.numChannels, ChannelState {});
-}
-
-void BassForgeMode::reset()
-{
-    std::fill(channels.begin(), channels.end(), ChannelState {});
-}
 
 void BassForgeMode::setParameters(const ModeParameters& newParams)
 {
@@ -44,43 +34,6 @@ void BassForgeMode::setParameters(const ModeParameters& newParams)
     toneFilterCoefficient = clampedOnePoleCoefficient(toneHz, rate);
 
     updateShapeConstants();
-}
-
-void BassForgeMode::processChannel(float* samples, int numSamples, int channel) noexcept
-{
-    auto* s = stateForChannel(channels, channel);
-    if (s == nullptr)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = transfer(samples[i]);
-        return;
-    }
-    processOneLane(samples, s, numSamples);
-}
-
-void BassForgeMode::processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
-{
-    auto* a = stateForChannel(channels, firstChannel);
-    auto* b = stateForChannel(channels, firstChannel + 1);
-    if (a == nullptr || a == b)
-    {
-        processChannel(first, numSamples, firstChannel);
-        processChannel(second, numSamples, firstChannel + 1);
-        return;
-    }
-    float* samples[] = { first, second };
-    ChannelState* states[] = { a, b };
-    processTwoLanes(samples, states, numSamples);
-}
-
-void BassForgeMode::processOneLane(float* samples, ChannelState* state, int numSamples) noexcept
-{
-    processLanes<1>(&samples, &state, numSamples);
-}
-
-void BassForgeMode::processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
-{
-    processLanes<2>(samples, states, numSamples);
 }
 
 template <int lanes>
@@ -203,4 +156,6 @@ void BassForgeMode::updateShapeConstants() noexcept
     k.transferWeight = 0.34f + 0.55f * drive + 0.3f * c;
     k.transferOffset = atanClip(k.bias, k.driveGain, 1.0f);
 }
+
+template class StatefulMode<BassForgeMode, BassForgeChannelState>;
 } // namespace ovk::dsp

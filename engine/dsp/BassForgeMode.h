@@ -2,56 +2,48 @@
 #pragma once
 
 #include "engine/dsp/FilterRules.h"
-#include "engine/dsp/SaturationMode.h"
 #include "engine/dsp/ShapingPrimitives.h"
-
-#include <vector>
+#include "engine/dsp/StatefulMode.h"
 
 namespace ovk::dsp
 {
+// The filter and envelope state BassForgeMode keeps per channel.
+struct BassForgeChannelState
+{
+    float subBand = 0.0f;
+    float bodyLowpass = 0.0f;
+    float bodyBand = 0.0f;
+    float lowMidLowpass = 0.0f;
+    float wetLowpass = 0.0f;
+    float envelope = 0.0f;
+    float subEnvelope = 0.0f;
+};
+
 // Splits off a sub band at a one-pole crossover and keeps it almost clean, builds a
 // low-mid body from three more one-poles, saturates the signal above the sub band with a
 // blend of five shapes whose drive falls as the level rises, ducks the saturated part while
 // the sub band is loud and soft-clips the sum at 1.05. The low guard sets the crossover;
 // "Off" still splits at 90 Hz.
-class BassForgeMode final : public SaturationMode
+class BassForgeMode final : public StatefulMode<BassForgeMode, BassForgeChannelState>
 {
 public:
-    struct ChannelState
-    {
-        float subBand = 0.0f;
-        float bodyLowpass = 0.0f;
-        float bodyBand = 0.0f;
-        float lowMidLowpass = 0.0f;
-        float wetLowpass = 0.0f;
-        float envelope = 0.0f;
-        float subEnvelope = 0.0f;
-    };
-
     BassForgeMode() noexcept;
     ~BassForgeMode() override;
 
-    void prepare(const juce::dsp::ProcessSpec& spec) override;
-    void reset() override;
     void setParameters(const ModeParameters& newParams) override;
     float processSample(float x, int channel) override;
     float transfer(float x) override;
     const char* getName() const override;
-
-    // processSample over a channel's samples in place, with the curves vectorised.
-    void processChannel(float* samples, int numSamples, int channel) noexcept;
-
-    // processChannel of two neighbouring channels, their filters run side by side.
-    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept;
 
     float getCrossoverCoefficient() const noexcept { return crossoverCoefficient; }
     float getBodyCoefficient() const noexcept { return bodyCoefficient; }
     float getBodyBandCoefficient() const noexcept { return bodyBandCoefficient; }
     float getLowMidCoefficient() const noexcept { return lowMidCoefficient; }
     float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
-    const std::vector<ChannelState>& getChannelStates() const noexcept { return channels; }
 
 private:
+    friend StatefulMode;
+
     float blend(float u, float drive) const noexcept;
     float blendCurves(float u, float arctan, float tanhCurve, float biasedShaped, float biasedOffset) const noexcept;
     float curveDrive(float envelope) const noexcept;
@@ -60,10 +52,7 @@ private:
 
     template <int lanes>
     OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
-    OVK_WIDEST_CPU void processOneLane(float* samples, ChannelState* state, int numSamples) noexcept;
-    OVK_WIDEST_CPU void processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
 
-    std::vector<ChannelState> channels;
     float crossoverCoefficient = 0.01f;
     float bodyCoefficient = 0.02f;
     float bodyBandCoefficient = 0.05f;

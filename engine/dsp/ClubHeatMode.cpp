@@ -2,6 +2,7 @@
 #include "engine/dsp/ClubHeatMode.h"
 
 #include "engine/dsp/SimdMath.h"
+#include "engine/dsp/StatefulModeBlockPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,60 +21,12 @@ ClubHeatMode::ClubHeatMode() noexcept
 
 ClubHeatMode::~ClubHeatMode() = default;
 
-void ClubHeatMode::prepare(const juce::dsp::ProcessSpec& spec)
-{
-    SaturationMode::prepare(spec);
-    channels.assign(spec.numChannels, ChannelState {});
-}
-
-void ClubHeatMode::reset()
-{
-    std::fill(channels.begin(), channels.end(), ChannelState {});
-}
-
 void ClubHeatMode::setParameters(const ModeParameters& newParams)
 {
     SaturationMode::setParameters(newParams);
     toneFilterCoefficient = toneCoefficient(toneFrequency(params.tone, clubHeatTone), params.sampleRate);
     lowCoefficient = onePoleCoefficient(params.lowGuardHz, params.sampleRate);
     updateShapeConstants();
-}
-
-void ClubHeatMode::processChannel(float* samples, int numSamples, int channel) noexcept
-{
-    auto* s = stateForChannel(channels, channel);
-    if (s == nullptr)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = transfer(samples[i]);
-        return;
-    }
-    processOneLane(samples, s, numSamples);
-}
-
-void ClubHeatMode::processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
-{
-    auto* a = stateForChannel(channels, firstChannel);
-    auto* b = stateForChannel(channels, firstChannel + 1);
-    if (a == nullptr || a == b)
-    {
-        processChannel(first, numSamples, firstChannel);
-        processChannel(second, numSamples, firstChannel + 1);
-        return;
-    }
-    float* samples[] = { first, second };
-    ChannelState* states[] = { a, b };
-    processTwoLanes(samples, states, numSamples);
-}
-
-void ClubHeatMode::processOneLane(float* samples, ChannelState* state, int numSamples) noexcept
-{
-    processLanes<1>(&samples, &state, numSamples);
-}
-
-void ClubHeatMode::processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
-{
-    processLanes<2>(samples, states, numSamples);
 }
 
 template <int lanes>
@@ -184,4 +137,6 @@ void ClubHeatMode::updateShapeConstants() noexcept
     k.knee = clipCeiling(0.12f + 0.1f * c);
     k.smoothing = t < 0.0f ? 0.35f * std::abs(t) : 0.08f + 0.08f * c;
 }
+
+template class StatefulMode<ClubHeatMode, ClubHeatChannelState>;
 } // namespace ovk::dsp

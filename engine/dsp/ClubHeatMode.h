@@ -2,61 +2,50 @@
 #pragma once
 
 #include "engine/dsp/FilterRules.h"
-#include "engine/dsp/SaturationMode.h"
 #include "engine/dsp/ShapingPrimitives.h"
-
-#include <vector>
+#include "engine/dsp/StatefulMode.h"
 
 namespace ovk::dsp
 {
+// The filter and envelope state ClubHeatMode keeps per channel.
+struct ClubHeatChannelState
+{
+    float presenceLowpass = 0.0f;
+    float outputLowpass = 0.0f;
+    float lowBand = 0.0f;
+    float envelope = 0.0f;
+    float dcPreviousInput = 0.0f;
+    float dcPreviousOutput = 0.0f;
+};
+
 // Turns the band below the low guard down to 45 %, tilts the presence region with the
 // tone, lowers its drive as the level rises and saturates with an asymmetric, biased tanh
 // blended with a cubic and a rational curve. Its own DC blocker removes what the bias
 // leaves; a soft clip at 1 and a tone-dependent smoothing follow.
-class ClubHeatMode final : public SaturationMode
+class ClubHeatMode final : public StatefulMode<ClubHeatMode, ClubHeatChannelState>
 {
 public:
-    struct ChannelState
-    {
-        float presenceLowpass = 0.0f;
-        float outputLowpass = 0.0f;
-        float lowBand = 0.0f;
-        float envelope = 0.0f;
-        float dcPreviousInput = 0.0f;
-        float dcPreviousOutput = 0.0f;
-    };
-
     ClubHeatMode() noexcept;
     ~ClubHeatMode() override;
 
-    void prepare(const juce::dsp::ProcessSpec& spec) override;
-    void reset() override;
     void setParameters(const ModeParameters& newParams) override;
     float processSample(float x, int channel) override;
     float transfer(float x) override;
     const char* getName() const override;
 
-    // processSample over a channel's samples in place, with the curves vectorised.
-    void processChannel(float* samples, int numSamples, int channel) noexcept;
-
-    // processChannel of two neighbouring channels, their filters run side by side.
-    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept;
-
     float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
     float getLowCoefficient() const noexcept { return lowCoefficient; }
-    const std::vector<ChannelState>& getChannelStates() const noexcept { return channels; }
 
 private:
+    friend StatefulMode;
+
     float blend(float h, float e) const noexcept;
     float curveDrive(float envelope) const noexcept;
     void updateShapeConstants() noexcept;
 
     template <int lanes>
     OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
-    OVK_WIDEST_CPU void processOneLane(float* samples, ChannelState* state, int numSamples) noexcept;
-    OVK_WIDEST_CPU void processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
 
-    std::vector<ChannelState> channels;
     float toneFilterCoefficient = 0.1f;
     float lowCoefficient = 1.0f;
 

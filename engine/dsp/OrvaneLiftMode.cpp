@@ -2,6 +2,7 @@
 #include "engine/dsp/OrvaneLiftMode.h"
 
 #include "engine/dsp/SimdMath.h"
+#include "engine/dsp/StatefulModeBlockPath.h"
 
 #include <algorithm>
 
@@ -19,60 +20,12 @@ OrvaneLiftMode::OrvaneLiftMode() noexcept
 
 OrvaneLiftMode::~OrvaneLiftMode() = default;
 
-void OrvaneLiftMode::prepare(const juce::dsp::ProcessSpec& spec)
-{
-    SaturationMode::prepare(spec);
-    channels.assign(spec.numChannels, ChannelState {});
-}
-
-void OrvaneLiftMode::reset()
-{
-    std::fill(channels.begin(), channels.end(), ChannelState {});
-}
-
 void OrvaneLiftMode::setParameters(const ModeParameters& newParams)
 {
     SaturationMode::setParameters(newParams);
     lowCoefficient = onePoleCoefficient(params.lowGuardHz, params.sampleRate);
     toneFilterCoefficient = toneCoefficient(toneFrequency(params.tone, orvaneLiftTone), params.sampleRate);
     updateShapeConstants();
-}
-
-void OrvaneLiftMode::processChannel(float* samples, int numSamples, int channel) noexcept
-{
-    auto* s = stateForChannel(channels, channel);
-    if (s == nullptr)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = transfer(samples[i]);
-        return;
-    }
-    processOneLane(samples, s, numSamples);
-}
-
-void OrvaneLiftMode::processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
-{
-    auto* a = stateForChannel(channels, firstChannel);
-    auto* b = stateForChannel(channels, firstChannel + 1);
-    if (a == nullptr || a == b)
-    {
-        processChannel(first, numSamples, firstChannel);
-        processChannel(second, numSamples, firstChannel + 1);
-        return;
-    }
-    float* samples[] = { first, second };
-    ChannelState* states[] = { a, b };
-    processTwoLanes(samples, states, numSamples);
-}
-
-void OrvaneLiftMode::processOneLane(float* samples, ChannelState* state, int numSamples) noexcept
-{
-    processLanes<1>(&samples, &state, numSamples);
-}
-
-void OrvaneLiftMode::processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
-{
-    processLanes<2>(samples, states, numSamples);
 }
 
 template <int lanes>
@@ -183,4 +136,6 @@ void OrvaneLiftMode::updateShapeConstants() noexcept
     k.divisor = 1.0f + 0.1f * drive;
     k.knee = clipCeiling(0.08f + 0.08f * c);
 }
+
+template class StatefulMode<OrvaneLiftMode, OrvaneLiftChannelState>;
 } // namespace ovk::dsp

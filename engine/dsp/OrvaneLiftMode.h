@@ -2,48 +2,40 @@
 #pragma once
 
 #include "engine/dsp/FilterRules.h"
-#include "engine/dsp/SaturationMode.h"
 #include "engine/dsp/ShapingPrimitives.h"
-
-#include <vector>
+#include "engine/dsp/StatefulMode.h"
 
 namespace ovk::dsp
 {
+// The filter and envelope state OrvaneLiftMode keeps per channel.
+struct OrvaneLiftChannelState
+{
+    float lowBand = 0.0f;
+    float presenceLowpass = 0.0f; // at the tone frequency, before the shaper
+    float outputLowpass = 0.0f;   // at the tone frequency, after the shaper
+    float envelope = 0.0f;
+};
+
 // Saturator with a presence lift before the shaper and a de-harshing filter after it. The
 // band below the low guard is turned down to 35 % and ducks the drive when loud; an
 // envelope follower moves the drive with the level.
-class OrvaneLiftMode final : public SaturationMode
+class OrvaneLiftMode final : public StatefulMode<OrvaneLiftMode, OrvaneLiftChannelState>
 {
 public:
-    struct ChannelState
-    {
-        float lowBand = 0.0f;
-        float presenceLowpass = 0.0f; // at the tone frequency, before the shaper
-        float outputLowpass = 0.0f;   // at the tone frequency, after the shaper
-        float envelope = 0.0f;
-    };
-
     OrvaneLiftMode() noexcept;
     ~OrvaneLiftMode() override;
 
-    void prepare(const juce::dsp::ProcessSpec& spec) override;
-    void reset() override;
     void setParameters(const ModeParameters& newParams) override;
     float processSample(float x, int channel) override;
     float transfer(float x) override;
     const char* getName() const override;
 
-    // processSample over a channel's samples in place, with the curves vectorised.
-    void processChannel(float* samples, int numSamples, int channel) noexcept;
-
-    // processChannel of two neighbouring channels, their filters run side by side.
-    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept;
-
     float getLowCoefficient() const noexcept { return lowCoefficient; }
     float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
-    const std::vector<ChannelState>& getChannelStates() const noexcept { return channels; }
 
 private:
+    friend StatefulMode;
+
     float driveGain() const noexcept;
     float shape(float x, float envelope, float low) const noexcept;
     float curveDrive(float envelope, float low) const noexcept;
@@ -54,10 +46,7 @@ private:
 
     template <int lanes>
     OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
-    OVK_WIDEST_CPU void processOneLane(float* samples, ChannelState* state, int numSamples) noexcept;
-    OVK_WIDEST_CPU void processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
 
-    std::vector<ChannelState> channels;
     float lowCoefficient = 1.0f;
     float toneFilterCoefficient = 0.1f;
 

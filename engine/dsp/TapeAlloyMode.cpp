@@ -2,6 +2,7 @@
 #include "engine/dsp/TapeAlloyMode.h"
 
 #include "engine/dsp/SimdMath.h"
+#include "engine/dsp/StatefulModeBlockPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,17 +21,6 @@ TapeAlloyMode::TapeAlloyMode() noexcept
 
 TapeAlloyMode::~TapeAlloyMode() = default;
 
-void TapeAlloyMode::prepare(const juce::dsp::ProcessSpec& spec)
-{
-    SaturationMode::prepare(spec);
-    channels.assign(spec.numChannels, ChannelState {});
-}
-
-void TapeAlloyMode::reset()
-{
-    std::fill(channels.begin(), channels.end(), ChannelState {});
-}
-
 void TapeAlloyMode::setParameters(const ModeParameters& newParams)
 {
     SaturationMode::setParameters(newParams);
@@ -48,43 +38,6 @@ void TapeAlloyMode::setParameters(const ModeParameters& newParams)
     memoryCoefficient = std::min(static_cast<float>(std::exp(-1.0 / std::max(1.0, samples))), 0.9999f);
 
     updateShapeConstants();
-}
-
-void TapeAlloyMode::processChannel(float* samples, int numSamples, int channel) noexcept
-{
-    auto* s = stateForChannel(channels, channel);
-    if (s == nullptr)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = transfer(samples[i]);
-        return;
-    }
-    processOneLane(samples, s, numSamples);
-}
-
-void TapeAlloyMode::processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
-{
-    auto* a = stateForChannel(channels, firstChannel);
-    auto* b = stateForChannel(channels, firstChannel + 1);
-    if (a == nullptr || a == b)
-    {
-        processChannel(first, numSamples, firstChannel);
-        processChannel(second, numSamples, firstChannel + 1);
-        return;
-    }
-    float* samples[] = { first, second };
-    ChannelState* states[] = { a, b };
-    processTwoLanes(samples, states, numSamples);
-}
-
-void TapeAlloyMode::processOneLane(float* samples, ChannelState* state, int numSamples) noexcept
-{
-    processLanes<1>(&samples, &state, numSamples);
-}
-
-void TapeAlloyMode::processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
-{
-    processLanes<2>(samples, states, numSamples);
 }
 
 template <int lanes>
@@ -201,4 +154,6 @@ void TapeAlloyMode::updateShapeConstants() noexcept
     k.bodyOut = 0.035f * c;
     k.knee = clipCeiling(0.12f + 0.08f * c);
 }
+
+template class StatefulMode<TapeAlloyMode, TapeAlloyChannelState>;
 } // namespace ovk::dsp

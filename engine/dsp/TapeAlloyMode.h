@@ -2,65 +2,54 @@
 #pragma once
 
 #include "engine/dsp/FilterRules.h"
-#include "engine/dsp/SaturationMode.h"
 #include "engine/dsp/ShapingPrimitives.h"
-
-#include <vector>
+#include "engine/dsp/StatefulMode.h"
 
 namespace ovk::dsp
 {
+// The filter and envelope state TapeAlloyMode keeps per channel.
+struct TapeAlloyChannelState
+{
+    float lowBand = 0.0f;
+    float bodyLowpass = 0.0f;
+    float presenceLowpass = 0.0f;
+    float memory = 0.0f;
+    float envelope = 0.0f;
+    float outputLowpass = 0.0f;
+};
+
 // Turns the band below the low guard down to 55 %, adds a little low-mid body and
 // presence, runs the result through a slow one-pole memory whose time grows with the
 // character, compresses the tanh part of its shaping by an envelope, blends four shapes,
 // darkens by a tone-dependent share of a low-pass and soft-clips at 1.05.
-class TapeAlloyMode final : public SaturationMode
+class TapeAlloyMode final : public StatefulMode<TapeAlloyMode, TapeAlloyChannelState>
 {
 public:
-    struct ChannelState
-    {
-        float lowBand = 0.0f;
-        float bodyLowpass = 0.0f;
-        float presenceLowpass = 0.0f;
-        float memory = 0.0f;
-        float envelope = 0.0f;
-        float outputLowpass = 0.0f;
-    };
-
     TapeAlloyMode() noexcept;
     ~TapeAlloyMode() override;
 
-    void prepare(const juce::dsp::ProcessSpec& spec) override;
-    void reset() override;
     void setParameters(const ModeParameters& newParams) override;
     float processSample(float x, int channel) override;
     float transfer(float x) override;
     const char* getName() const override;
 
-    // processSample over a channel's samples in place, with the curves vectorised.
-    void processChannel(float* samples, int numSamples, int channel) noexcept;
-
-    // processChannel of two neighbouring channels, their filters run side by side.
-    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept;
-
     float getLowCoefficient() const noexcept { return lowCoefficient; }
     float getBodyCoefficient() const noexcept { return bodyCoefficient; }
     float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
     float getMemoryCoefficient() const noexcept { return memoryCoefficient; }
-    const std::vector<ChannelState>& getChannelStates() const noexcept { return channels; }
 
 private:
+    friend StatefulMode;
+
     void updateShapeConstants() noexcept;
 
     template <int lanes>
     OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
-    OVK_WIDEST_CPU void processOneLane(float* samples, ChannelState* state, int numSamples) noexcept;
-    OVK_WIDEST_CPU void processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
     float compressedInput(float y, float envelope) const noexcept;
     float memoryBias(float memory) const noexcept;
     float blendCurves(float y, float tanhCurve, float atanCurve, float biasedShaped, float biasedOffset) const noexcept;
     float output(float shaped, float lowpassed, float preShaped, float body) const noexcept;
 
-    std::vector<ChannelState> channels;
     float lowCoefficient = 1.0f;
     float bodyCoefficient = 0.02f;
     float toneFilterCoefficient = 0.2f;
