@@ -56,19 +56,12 @@ OVK_ALWAYS_INLINE void BassForgeMode::processLanes(float* const* samples, Channe
         for (int i = 0; i < n; ++i)
             for (int l = 0; l < lanes; ++l)
             {
-                auto* s = states[l];
-                const float in = finiteOrZero(samples[l][start + i]);
-                const float sub = onePoleStep(s->subBand, in, crossoverCoefficient);
-                const float bl = onePoleStep(s->bodyLowpass, in, bodyCoefficient);
-                const float bb = onePoleStep(s->bodyBand, bl - sub, bodyBandCoefficient);
-                const float lm = onePoleStep(s->lowMidLowpass, in - sub, lowMidCoefficient);
-                const float body = (bl - sub) + k.bodyBandWeight * bb;
-                const float mid = (in - sub) + k.bodyWeight * body + k.lowMidWeight * lm;
-                mids[l][i] = mid;
-                bodies[l][i] = body;
-                subs[l][i] = sub;
-                drives[l][i] = envelopeStep(s->envelope, mid, 0.16f, 0.9965f);
-                subEnvelopes[l][i] = envelopeStep(s->subEnvelope, sub, 0.08f, 0.9992f);
+                const auto in = filterStep(*states[l], samples[l][start + i]);
+                mids[l][i] = in.mid;
+                bodies[l][i] = in.body;
+                subs[l][i] = in.sub;
+                drives[l][i] = in.envelope;
+                subEnvelopes[l][i] = in.subEnvelope;
             }
 
         for (int l = 0; l < lanes; ++l)

@@ -50,6 +50,18 @@ private:
     float output(float body, float sub, float wet, float subEnvelope) const noexcept;
     void updateShapeConstants() noexcept;
 
+    // What the band split and the envelopes make of one sample before the shaping.
+    struct FilteredSample
+    {
+        float mid; // the shapes' input, before the bias
+        float body;
+        float sub;
+        float envelope; // of mid
+        float subEnvelope;
+    };
+
+    FilteredSample filterStep(ChannelState& s, float x) const noexcept;
+
     template <int lanes>
     OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
 
@@ -142,6 +154,23 @@ inline float BassForgeMode::transfer(float x)
     return softKneeClip(x + k.transferWeight * (w4 - k.transferOffset - x), 1.05f, 0.08f);
 }
 
+// Advances every record of s but the wet low-pass.
+OVK_ALWAYS_INLINE BassForgeMode::FilteredSample BassForgeMode::filterStep(ChannelState& s, float x) const noexcept
+{
+    const auto& k = shapeConstants;
+    x = finiteOrZero(x);
+
+    const float sub = onePoleStep(s.subBand, x, crossoverCoefficient);
+    const float bl = onePoleStep(s.bodyLowpass, x, bodyCoefficient);
+    const float bb = onePoleStep(s.bodyBand, bl - sub, bodyBandCoefficient);
+    const float lm = onePoleStep(s.lowMidLowpass, x - sub, lowMidCoefficient);
+    const float body = (bl - sub) + k.bodyBandWeight * bb;
+    const float mid = (x - sub) + k.bodyWeight * body + k.lowMidWeight * lm;
+
+    return { mid, body, sub, envelopeStep(s.envelope, mid, 0.16f, 0.9965f),
+             envelopeStep(s.subEnvelope, sub, 0.08f, 0.9992f) };
+}
+
 inline float BassForgeMode::processSample(float x, int channel)
 {
     auto* s = stateForChannel(channels, channel);
@@ -149,24 +178,14 @@ inline float BassForgeMode::processSample(float x, int channel)
         return transfer(x);
 
     const auto& k = shapeConstants;
-    x = finiteOrZero(x);
+    const auto in = filterStep(*s, x);
 
-    const float sub = onePoleStep(s->subBand, x, crossoverCoefficient);
-    const float bl = onePoleStep(s->bodyLowpass, x, bodyCoefficient);
-    const float bb = onePoleStep(s->bodyBand, bl - sub, bodyBandCoefficient);
-    const float lm = onePoleStep(s->lowMidLowpass, x - sub, lowMidCoefficient);
-    const float body = (bl - sub) + k.bodyBandWeight * bb;
-    const float mid = (x - sub) + k.bodyWeight * body + k.lowMidWeight * lm;
-
-    const float env = envelopeStep(s->envelope, mid, 0.16f, 0.9965f);
-    const float subEnv = envelopeStep(s->subEnvelope, sub, 0.08f, 0.9992f);
-
-    const float drive = curveDrive(env);
-    const float w4 = blend(mid + k.bias, drive);
+    const float drive = curveDrive(in.envelope);
+    const float w4 = blend(in.mid + k.bias, drive);
 
     // Only the arctangent shape's offset at zero input is removed, not that of the blend.
     const float j = atanClip(k.bias, drive, 1.0f);
     const float wet = onePoleStep(s->wetLowpass, w4 - j, toneFilterCoefficient);
-    return output(body, sub, wet, subEnv);
+    return output(in.body, in.sub, wet, in.subEnvelope);
 }
 } // namespace ovk::dsp

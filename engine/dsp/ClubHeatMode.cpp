@@ -47,14 +47,9 @@ OVK_ALWAYS_INLINE void ClubHeatMode::processLanes(float* const* samples, Channel
         for (int i = 0; i < n; ++i)
             for (int l = 0; l < lanes; ++l)
             {
-                auto* s = states[l];
-                const float in = finiteOrZero(samples[l][start + i]);
-                const float low = onePoleStep(s->lowBand, in, lowCoefficient);
-                float e = low * k.lowGain + (in - low);
-                const float p = onePoleStep(s->presenceLowpass, e, toneFilterCoefficient);
-                e = e + (e - p) * k.tilt;
-                tilted[l][i] = e;
-                shaped[l][i] = envelopeStep(s->envelope, e, 0.12f, 0.996f);
+                const auto in = filterStep(*states[l], samples[l][start + i]);
+                tilted[l][i] = in.tilted;
+                shaped[l][i] = in.envelope;
             }
 
         for (int l = 0; l < lanes; ++l)
@@ -77,14 +72,7 @@ OVK_ALWAYS_INLINE void ClubHeatMode::processLanes(float* const* samples, Channel
 
         for (int i = 0; i < n; ++i)
             for (int l = 0; l < lanes; ++l)
-            {
-                auto* s = states[l];
-                const float m2 = shaped[l][i];
-                const float y = m2 - s->dcPreviousInput + 0.995f * s->dcPreviousOutput;
-                s->dcPreviousInput = m2;
-                s->dcPreviousOutput = y;
-                shaped[l][i] = y;
-            }
+                shaped[l][i] = dcBlockStep(*states[l], shaped[l][i]);
 
         for (int l = 0; l < lanes; ++l)
             for (int i = 0; i < n; ++i)

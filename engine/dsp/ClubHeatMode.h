@@ -43,6 +43,16 @@ private:
     float curveDrive(float envelope) const noexcept;
     void updateShapeConstants() noexcept;
 
+    // The tilted input and its envelope, from one sample.
+    struct FilteredSample
+    {
+        float tilted;
+        float envelope;
+    };
+
+    FilteredSample filterStep(ChannelState& s, float x) const noexcept;
+    static float dcBlockStep(ChannelState& s, float x) noexcept;
+
     template <int lanes>
     OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
 
@@ -99,6 +109,27 @@ inline float ClubHeatMode::transfer(float x)
     return softKneeClipLimited(blend(h, e), 1.0f, k.knee);
 }
 
+// Advances the low band, the presence low-pass and the envelope of s.
+OVK_ALWAYS_INLINE ClubHeatMode::FilteredSample ClubHeatMode::filterStep(ChannelState& s, float x) const noexcept
+{
+    const auto& k = shapeConstants;
+    x = finiteOrZero(x);
+
+    const float low = onePoleStep(s.lowBand, x, lowCoefficient);
+    float e = low * k.lowGain + (x - low);
+    const float p = onePoleStep(s.presenceLowpass, e, toneFilterCoefficient);
+    e = e + (e - p) * k.tilt;
+    return { e, envelopeStep(s.envelope, e, 0.12f, 0.996f) };
+}
+
+OVK_ALWAYS_INLINE float ClubHeatMode::dcBlockStep(ChannelState& s, float x) noexcept
+{
+    const float y = x - s.dcPreviousInput + 0.995f * s.dcPreviousOutput;
+    s.dcPreviousInput = x;
+    s.dcPreviousOutput = y;
+    return y;
+}
+
 inline float ClubHeatMode::processSample(float x, int channel)
 {
     auto* s = stateForChannel(channels, channel);
@@ -106,20 +137,11 @@ inline float ClubHeatMode::processSample(float x, int channel)
         return transfer(x);
 
     const auto& k = shapeConstants;
-    x = finiteOrZero(x);
+    const auto in = filterStep(*s, x);
+    const float e = in.tilted;
 
-    const float low = onePoleStep(s->lowBand, x, lowCoefficient);
-    float e = low * k.lowGain + (x - low);
-    const float p = onePoleStep(s->presenceLowpass, e, toneFilterCoefficient);
-    e = e + (e - p) * k.tilt;
-
-    const float env = envelopeStep(s->envelope, e, 0.12f, 0.996f);
-    const float h = biasedTanh(e, curveDrive(env), k.bias, k.asymmetry);
-    const float m2 = blend(h, e);
-
-    const float y = m2 - s->dcPreviousInput + 0.995f * s->dcPreviousOutput;
-    s->dcPreviousInput = m2;
-    s->dcPreviousOutput = y;
+    const float h = biasedTanh(e, curveDrive(in.envelope), k.bias, k.asymmetry);
+    const float y = dcBlockStep(*s, blend(h, e));
 
     const float v = softKneeClipLimited(y, 1.0f, k.knee);
     const float o = onePoleStep(s->outputLowpass, v, toneFilterCoefficient);

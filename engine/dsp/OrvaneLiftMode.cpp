@@ -47,14 +47,10 @@ OVK_ALWAYS_INLINE void OrvaneLiftMode::processLanes(float* const* samples, Chann
         for (int i = 0; i < n; ++i)
             for (int l = 0; l < lanes; ++l)
             {
-                auto* s = states[l];
-                const float in = finiteOrZero(samples[l][start + i]);
-                const float low = onePoleStep(s->lowBand, in, lowCoefficient);
-                const float u = low * k.lowGain + (in - low);
-                const float p = onePoleStep(s->presenceLowpass, u, toneFilterCoefficient);
-                lifted[l][i] = u + k.presenceLift * (u - p);
-                lowBand[l][i] = low;
-                drive[l][i] = envelopeStep(s->envelope, lifted[l][i], 0.18f, 0.9975f);
+                const auto in = filterStep(*states[l], samples[l][start + i]);
+                lifted[l][i] = in.lifted;
+                lowBand[l][i] = in.low;
+                drive[l][i] = in.envelope;
             }
 
         for (int l = 0; l < lanes; ++l)

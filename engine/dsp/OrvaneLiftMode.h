@@ -44,6 +44,16 @@ private:
     float shapeFromCurves(float x, float tanhAtInput, float atanAtInput, float tanhAtBias, float atanAtBias) const noexcept;
     void updateShapeConstants() noexcept;
 
+    // The low band, the lifted input and its envelope, from one sample.
+    struct FilteredSample
+    {
+        float low;
+        float lifted;
+        float envelope;
+    };
+
+    FilteredSample filterStep(ChannelState& s, float x) const noexcept;
+
     template <int lanes>
     OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
 
@@ -140,6 +150,19 @@ inline float OrvaneLiftMode::transfer(float x)
     return shape(x, std::abs(x), x);
 }
 
+// Advances the low band, the presence low-pass and the envelope of s.
+OVK_ALWAYS_INLINE OrvaneLiftMode::FilteredSample OrvaneLiftMode::filterStep(ChannelState& s, float x) const noexcept
+{
+    const auto& k = shapeConstants;
+    x = finiteOrZero(x);
+
+    const float low = onePoleStep(s.lowBand, x, lowCoefficient);
+    const float u = low * k.lowGain + (x - low);
+    const float p = onePoleStep(s.presenceLowpass, u, toneFilterCoefficient);
+    const float v = u + k.presenceLift * (u - p);
+    return { low, v, envelopeStep(s.envelope, v, 0.18f, 0.9975f) };
+}
+
 inline float OrvaneLiftMode::processSample(float x, int channel)
 {
     auto* s = stateForChannel(channels, channel);
@@ -147,14 +170,8 @@ inline float OrvaneLiftMode::processSample(float x, int channel)
         return transfer(x);
 
     const auto& k = shapeConstants;
-    x = finiteOrZero(x);
-
-    const float low = onePoleStep(s->lowBand, x, lowCoefficient);
-    const float u = low * k.lowGain + (x - low);
-    const float p = onePoleStep(s->presenceLowpass, u, toneFilterCoefficient);
-    const float v = u + k.presenceLift * (u - p);
-    const float e = envelopeStep(s->envelope, v, 0.18f, 0.9975f);
-    const float h = shape(v, e, low);
+    const auto in = filterStep(*s, x);
+    const float h = shape(in.lifted, in.envelope, in.low);
     const float q = onePoleStep(s->outputLowpass, h, toneFilterCoefficient);
     const float y = h - k.deharsh * (h - q);
     return hardClip(y, 1.15f);

@@ -58,24 +58,12 @@ OVK_ALWAYS_INLINE void TapeAlloyMode::processLanes(float* const* samples, Channe
         for (int i = 0; i < n; ++i)
             for (int l = 0; l < lanes; ++l)
             {
-                auto* s = states[l];
-                const float in = finiteOrZero(samples[l][start + i]);
-                const float low = onePoleStep(s->lowBand, in, lowCoefficient);
-                const float f = (in - low) + low * k.lowGain;
-                const float bl = onePoleStep(s->bodyLowpass, f, bodyCoefficient);
-                const float body = bl - low;
-                const float p = onePoleStep(s->presenceLowpass, f, toneFilterCoefficient);
-                const float f2 = f + (f - p) * k.presence + k.bodyShare * body;
-
-                s->memory = (1.0f - memoryCoefficient) * f2 + memoryCoefficient * s->memory;
-                const float mem = s->memory;
-
-                const float y = (mem - f2) * k.memoryDepth + (mem * k.memoryDrive + f2) + k.bias;
-                inputs[l][i] = y;
-                envelopes[l][i] = envelopeStep(s->envelope, y, 0.1f, 0.998f);
-                memories[l][i] = mem;
-                preShaped[l][i] = f2;
-                bodies[l][i] = body;
+                const auto in = filterStep(*states[l], samples[l][start + i]);
+                inputs[l][i] = in.y;
+                envelopes[l][i] = in.envelope;
+                memories[l][i] = in.memory;
+                preShaped[l][i] = in.preShaped;
+                bodies[l][i] = in.body;
             }
 
         for (int l = 0; l < lanes; ++l)

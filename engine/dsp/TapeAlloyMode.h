@@ -43,6 +43,18 @@ private:
 
     void updateShapeConstants() noexcept;
 
+    // What the filters and the memory make of one sample before the shaping.
+    struct FilteredSample
+    {
+        float y;        // the shapes' input
+        float envelope; // of y
+        float memory;
+        float preShaped;
+        float body;
+    };
+
+    FilteredSample filterStep(ChannelState& s, float x) const noexcept;
+
     template <int lanes>
     OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
     float compressedInput(float y, float envelope) const noexcept;
@@ -143,6 +155,26 @@ inline float TapeAlloyMode::output(float shaped, float lowpassed, float preShape
     return softKneeClipLimited((darkened - preShaped) * k.wetShare + preShaped + k.bodyOut * body, 1.05f, k.knee);
 }
 
+// Advances every record of s but the output low-pass.
+OVK_ALWAYS_INLINE TapeAlloyMode::FilteredSample TapeAlloyMode::filterStep(ChannelState& s, float x) const noexcept
+{
+    const auto& k = shapeConstants;
+    x = finiteOrZero(x);
+
+    const float low = onePoleStep(s.lowBand, x, lowCoefficient);
+    const float f = (x - low) + low * k.lowGain;
+    const float bl = onePoleStep(s.bodyLowpass, f, bodyCoefficient);
+    const float body = bl - low;
+    const float p = onePoleStep(s.presenceLowpass, f, toneFilterCoefficient);
+    const float f2 = f + (f - p) * k.presence + k.bodyShare * body;
+
+    s.memory = (1.0f - memoryCoefficient) * f2 + memoryCoefficient * s.memory;
+    const float mem = s.memory;
+
+    const float y = (mem - f2) * k.memoryDepth + (mem * k.memoryDrive + f2) + k.bias;
+    return { y, envelopeStep(s.envelope, y, 0.1f, 0.998f), mem, f2, body };
+}
+
 inline float TapeAlloyMode::processSample(float x, int channel)
 {
     auto* s = stateForChannel(channels, channel);
@@ -150,27 +182,15 @@ inline float TapeAlloyMode::processSample(float x, int channel)
         return transfer(x);
 
     const auto& k = shapeConstants;
-    x = finiteOrZero(x);
+    const auto in = filterStep(*s, x);
+    const float y = in.y;
 
-    const float low = onePoleStep(s->lowBand, x, lowCoefficient);
-    const float f = (x - low) + low * k.lowGain;
-    const float bl = onePoleStep(s->bodyLowpass, f, bodyCoefficient);
-    const float body = bl - low;
-    const float p = onePoleStep(s->presenceLowpass, f, toneFilterCoefficient);
-    const float f2 = f + (f - p) * k.presence + k.bodyShare * body;
-
-    s->memory = (1.0f - memoryCoefficient) * f2 + memoryCoefficient * s->memory;
-    const float mem = s->memory;
-
-    const float y = (mem - f2) * k.memoryDepth + (mem * k.memoryDrive + f2) + k.bias;
-    const float env = envelopeStep(s->envelope, y, 0.1f, 0.998f);
-
-    const auto biased = biasedTanhArgumentsLimited(y, k.biasedDrive, limitedUnit(memoryBias(mem)), k.asymmetry);
-    const float s3 = blendCurves(y, std::tanh(clipArgumentLimited(compressedInput(y, env), k.tanhDrive, 1.0f)),
+    const auto biased = biasedTanhArgumentsLimited(y, k.biasedDrive, limitedUnit(memoryBias(in.memory)), k.asymmetry);
+    const float s3 = blendCurves(y, std::tanh(clipArgumentLimited(compressedInput(y, in.envelope), k.tanhDrive, 1.0f)),
                                  std::atan(clipArgumentLimited(y, k.atanDrive, 1.0f)), std::tanh(biased.shaped),
                                  std::tanh(biased.offset));
 
     const float o = onePoleStep(s->outputLowpass, s3, toneFilterCoefficient);
-    return output(s3, o, f2, body);
+    return output(s3, o, in.preShaped, in.body);
 }
 } // namespace ovk::dsp
