@@ -188,4 +188,7 @@ inline float BassForgeMode::processSample(float x, int channel)
     const float wet = onePoleStep(s->wetLowpass, w4 - j, toneFilterCoefficient);
     return output(in.body, in.sub, wet, in.subEnvelope);
 }
+
+// Instantiated, block path included, in BassForgeMode.cpp alone.
+extern template class StatefulMode<BassForgeMode, BassForgeChannelState>;
 } // namespace ovk::dsp

@@ -147,4 +147,7 @@ inline float ClubHeatMode::processSample(float x, int channel)
     const float o = onePoleStep(s->outputLowpass, v, toneFilterCoefficient);
     return v - (v - o) * k.smoothing;
 }
+
+// Instantiated, block path included, in ClubHeatMode.cpp alone.
+extern template class StatefulMode<ClubHeatMode, ClubHeatChannelState>;
 } // namespace ovk::dsp

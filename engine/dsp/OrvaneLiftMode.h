@@ -176,4 +176,7 @@ inline float OrvaneLiftMode::processSample(float x, int channel)
     const float y = h - k.deharsh * (h - q);
     return hardClip(y, 1.15f);
 }
+
+// Instantiated, block path included, in OrvaneLiftMode.cpp alone.
+extern template class StatefulMode<OrvaneLiftMode, OrvaneLiftChannelState>;
 } // namespace ovk::dsp

@@ -193,4 +193,7 @@ inline float TapeAlloyMode::processSample(float x, int channel)
     const float o = onePoleStep(s->outputLowpass, s3, toneFilterCoefficient);
     return output(s3, o, in.preShaped, in.body);
 }
+
+// Instantiated, block path included, in TapeAlloyMode.cpp alone.
+extern template class StatefulMode<TapeAlloyMode, TapeAlloyChannelState>;
 } // namespace ovk::dsp
