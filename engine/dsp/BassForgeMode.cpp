@@ -2,6 +2,7 @@
 #include "engine/dsp/BassForgeMode.h"
 
 #include "engine/dsp/SimdMath.h"
+#include "engine/dsp/StatefulModeBlockPath.h"
 
 #include <algorithm>
 
@@ -13,17 +14,6 @@ BassForgeMode::BassForgeMode() noexcept
 }
 
 BassForgeMode::~BassForgeMode() = default;
-
-void BassForgeMode::prepare(const juce::dsp::ProcessSpec& spec)
-{
-    SaturationMode::prepare(spec);
-    channels.assign(spec.numChannels, ChannelState {});
-}
-
-void BassForgeMode::reset()
-{
-    std::fill(channels.begin(), channels.end(), ChannelState {});
-}
 
 void BassForgeMode::setParameters(const ModeParameters& newParams)
 {
@@ -46,43 +36,6 @@ void BassForgeMode::setParameters(const ModeParameters& newParams)
     updateShapeConstants();
 }
 
-void BassForgeMode::processChannel(float* samples, int numSamples, int channel) noexcept
-{
-    auto* s = stateForChannel(channels, channel);
-    if (s == nullptr)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = transfer(samples[i]);
-        return;
-    }
-    processOneLane(samples, s, numSamples);
-}
-
-void BassForgeMode::processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
-{
-    auto* a = stateForChannel(channels, firstChannel);
-    auto* b = stateForChannel(channels, firstChannel + 1);
-    if (a == nullptr || a == b)
-    {
-        processChannel(first, numSamples, firstChannel);
-        processChannel(second, numSamples, firstChannel + 1);
-        return;
-    }
-    float* samples[] = { first, second };
-    ChannelState* states[] = { a, b };
-    processTwoLanes(samples, states, numSamples);
-}
-
-void BassForgeMode::processOneLane(float* samples, ChannelState* state, int numSamples) noexcept
-{
-    processLanes<1>(&samples, &state, numSamples);
-}
-
-void BassForgeMode::processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
-{
-    processLanes<2>(samples, states, numSamples);
-}
-
 template <int lanes>
 OVK_ALWAYS_INLINE void BassForgeMode::processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
 {
@@ -103,19 +56,12 @@ OVK_ALWAYS_INLINE void BassForgeMode::processLanes(float* const* samples, Channe
         for (int i = 0; i < n; ++i)
             for (int l = 0; l < lanes; ++l)
             {
-                auto* s = states[l];
-                const float in = finiteOrZero(samples[l][start + i]);
-                const float sub = onePoleStep(s->subBand, in, crossoverCoefficient);
-                const float bl = onePoleStep(s->bodyLowpass, in, bodyCoefficient);
-                const float bb = onePoleStep(s->bodyBand, bl - sub, bodyBandCoefficient);
-                const float lm = onePoleStep(s->lowMidLowpass, in - sub, lowMidCoefficient);
-                const float body = (bl - sub) + k.bodyBandWeight * bb;
-                const float mid = (in - sub) + k.bodyWeight * body + k.lowMidWeight * lm;
-                mids[l][i] = mid;
-                bodies[l][i] = body;
-                subs[l][i] = sub;
-                drives[l][i] = envelopeStep(s->envelope, mid, 0.16f, 0.9965f);
-                subEnvelopes[l][i] = envelopeStep(s->subEnvelope, sub, 0.08f, 0.9992f);
+                const auto in = filterStep(*states[l], samples[l][start + i]);
+                mids[l][i] = in.mid;
+                bodies[l][i] = in.body;
+                subs[l][i] = in.sub;
+                drives[l][i] = in.envelope;
+                subEnvelopes[l][i] = in.subEnvelope;
             }
 
         for (int l = 0; l < lanes; ++l)
@@ -203,4 +149,6 @@ void BassForgeMode::updateShapeConstants() noexcept
     k.transferWeight = 0.34f + 0.55f * drive + 0.3f * c;
     k.transferOffset = atanClip(k.bias, k.driveGain, 1.0f);
 }
+
+template class StatefulMode<BassForgeMode, BassForgeChannelState>;
 } // namespace ovk::dsp

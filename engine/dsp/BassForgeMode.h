@@ -2,68 +2,69 @@
 #pragma once
 
 #include "engine/dsp/FilterRules.h"
-#include "engine/dsp/SaturationMode.h"
 #include "engine/dsp/ShapingPrimitives.h"
-
-#include <vector>
+#include "engine/dsp/StatefulMode.h"
 
 namespace ovk::dsp
 {
+// The filter and envelope state BassForgeMode keeps per channel.
+struct BassForgeChannelState
+{
+    float subBand = 0.0f;
+    float bodyLowpass = 0.0f;
+    float bodyBand = 0.0f;
+    float lowMidLowpass = 0.0f;
+    float wetLowpass = 0.0f;
+    float envelope = 0.0f;
+    float subEnvelope = 0.0f;
+};
+
 // Splits off a sub band at a one-pole crossover and keeps it almost clean, builds a
 // low-mid body from three more one-poles, saturates the signal above the sub band with a
 // blend of five shapes whose drive falls as the level rises, ducks the saturated part while
 // the sub band is loud and soft-clips the sum at 1.05. The low guard sets the crossover;
 // "Off" still splits at 90 Hz.
-class BassForgeMode final : public SaturationMode
+class BassForgeMode final : public StatefulMode<BassForgeMode, BassForgeChannelState>
 {
 public:
-    struct ChannelState
-    {
-        float subBand = 0.0f;
-        float bodyLowpass = 0.0f;
-        float bodyBand = 0.0f;
-        float lowMidLowpass = 0.0f;
-        float wetLowpass = 0.0f;
-        float envelope = 0.0f;
-        float subEnvelope = 0.0f;
-    };
-
     BassForgeMode() noexcept;
     ~BassForgeMode() override;
 
-    void prepare(const juce::dsp::ProcessSpec& spec) override;
-    void reset() override;
     void setParameters(const ModeParameters& newParams) override;
     float processSample(float x, int channel) override;
     float transfer(float x) override;
     const char* getName() const override;
-
-    // processSample over a channel's samples in place, with the curves vectorised.
-    void processChannel(float* samples, int numSamples, int channel) noexcept;
-
-    // processChannel of two neighbouring channels, their filters run side by side.
-    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept;
 
     float getCrossoverCoefficient() const noexcept { return crossoverCoefficient; }
     float getBodyCoefficient() const noexcept { return bodyCoefficient; }
     float getBodyBandCoefficient() const noexcept { return bodyBandCoefficient; }
     float getLowMidCoefficient() const noexcept { return lowMidCoefficient; }
     float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
-    const std::vector<ChannelState>& getChannelStates() const noexcept { return channels; }
 
 private:
+    friend StatefulMode;
+
     float blend(float u, float drive) const noexcept;
     float blendCurves(float u, float arctan, float tanhCurve, float biasedShaped, float biasedOffset) const noexcept;
     float curveDrive(float envelope) const noexcept;
     float output(float body, float sub, float wet, float subEnvelope) const noexcept;
     void updateShapeConstants() noexcept;
 
+    // What the band split and the envelopes make of one sample before the shaping.
+    struct FilteredSample
+    {
+        float mid; // the shapes' input, before the bias
+        float body;
+        float sub;
+        float envelope; // of mid
+        float subEnvelope;
+    };
+
+    FilteredSample filterStep(ChannelState& s, float x) const noexcept;
+
     template <int lanes>
     OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
-    OVK_WIDEST_CPU void processOneLane(float* samples, ChannelState* state, int numSamples) noexcept;
-    OVK_WIDEST_CPU void processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
 
-    std::vector<ChannelState> channels;
     float crossoverCoefficient = 0.01f;
     float bodyCoefficient = 0.02f;
     float bodyBandCoefficient = 0.05f;
@@ -153,6 +154,23 @@ inline float BassForgeMode::transfer(float x)
     return softKneeClip(x + k.transferWeight * (w4 - k.transferOffset - x), 1.05f, 0.08f);
 }
 
+// Advances every record of s but the wet low-pass.
+OVK_ALWAYS_INLINE BassForgeMode::FilteredSample BassForgeMode::filterStep(ChannelState& s, float x) const noexcept
+{
+    const auto& k = shapeConstants;
+    x = finiteOrZero(x);
+
+    const float sub = onePoleStep(s.subBand, x, crossoverCoefficient);
+    const float bl = onePoleStep(s.bodyLowpass, x, bodyCoefficient);
+    const float bb = onePoleStep(s.bodyBand, bl - sub, bodyBandCoefficient);
+    const float lm = onePoleStep(s.lowMidLowpass, x - sub, lowMidCoefficient);
+    const float body = (bl - sub) + k.bodyBandWeight * bb;
+    const float mid = (x - sub) + k.bodyWeight * body + k.lowMidWeight * lm;
+
+    return { mid, body, sub, envelopeStep(s.envelope, mid, 0.16f, 0.9965f),
+             envelopeStep(s.subEnvelope, sub, 0.08f, 0.9992f) };
+}
+
 inline float BassForgeMode::processSample(float x, int channel)
 {
     auto* s = stateForChannel(channels, channel);
@@ -160,24 +178,17 @@ inline float BassForgeMode::processSample(float x, int channel)
         return transfer(x);
 
     const auto& k = shapeConstants;
-    x = finiteOrZero(x);
+    const auto in = filterStep(*s, x);
 
-    const float sub = onePoleStep(s->subBand, x, crossoverCoefficient);
-    const float bl = onePoleStep(s->bodyLowpass, x, bodyCoefficient);
-    const float bb = onePoleStep(s->bodyBand, bl - sub, bodyBandCoefficient);
-    const float lm = onePoleStep(s->lowMidLowpass, x - sub, lowMidCoefficient);
-    const float body = (bl - sub) + k.bodyBandWeight * bb;
-    const float mid = (x - sub) + k.bodyWeight * body + k.lowMidWeight * lm;
-
-    const float env = envelopeStep(s->envelope, mid, 0.16f, 0.9965f);
-    const float subEnv = envelopeStep(s->subEnvelope, sub, 0.08f, 0.9992f);
-
-    const float drive = curveDrive(env);
-    const float w4 = blend(mid + k.bias, drive);
+    const float drive = curveDrive(in.envelope);
+    const float w4 = blend(in.mid + k.bias, drive);
 
     // Only the arctangent shape's offset at zero input is removed, not that of the blend.
     const float j = atanClip(k.bias, drive, 1.0f);
     const float wet = onePoleStep(s->wetLowpass, w4 - j, toneFilterCoefficient);
-    return output(body, sub, wet, subEnv);
+    return output(in.body, in.sub, wet, in.subEnvelope);
 }
+
+// Instantiated, block path included, in BassForgeMode.cpp alone.
+extern template class StatefulMode<BassForgeMode, BassForgeChannelState>;
 } // namespace ovk::dsp

@@ -2,6 +2,7 @@
 #include "engine/dsp/ClubHeatMode.h"
 
 #include "engine/dsp/SimdMath.h"
+#include "engine/dsp/StatefulModeBlockPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,60 +21,12 @@ ClubHeatMode::ClubHeatMode() noexcept
 
 ClubHeatMode::~ClubHeatMode() = default;
 
-void ClubHeatMode::prepare(const juce::dsp::ProcessSpec& spec)
-{
-    SaturationMode::prepare(spec);
-    channels.assign(spec.numChannels, ChannelState {});
-}
-
-void ClubHeatMode::reset()
-{
-    std::fill(channels.begin(), channels.end(), ChannelState {});
-}
-
 void ClubHeatMode::setParameters(const ModeParameters& newParams)
 {
     SaturationMode::setParameters(newParams);
     toneFilterCoefficient = toneCoefficient(toneFrequency(params.tone, clubHeatTone), params.sampleRate);
     lowCoefficient = onePoleCoefficient(params.lowGuardHz, params.sampleRate);
     updateShapeConstants();
-}
-
-void ClubHeatMode::processChannel(float* samples, int numSamples, int channel) noexcept
-{
-    auto* s = stateForChannel(channels, channel);
-    if (s == nullptr)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = transfer(samples[i]);
-        return;
-    }
-    processOneLane(samples, s, numSamples);
-}
-
-void ClubHeatMode::processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
-{
-    auto* a = stateForChannel(channels, firstChannel);
-    auto* b = stateForChannel(channels, firstChannel + 1);
-    if (a == nullptr || a == b)
-    {
-        processChannel(first, numSamples, firstChannel);
-        processChannel(second, numSamples, firstChannel + 1);
-        return;
-    }
-    float* samples[] = { first, second };
-    ChannelState* states[] = { a, b };
-    processTwoLanes(samples, states, numSamples);
-}
-
-void ClubHeatMode::processOneLane(float* samples, ChannelState* state, int numSamples) noexcept
-{
-    processLanes<1>(&samples, &state, numSamples);
-}
-
-void ClubHeatMode::processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
-{
-    processLanes<2>(samples, states, numSamples);
 }
 
 template <int lanes>
@@ -94,14 +47,9 @@ OVK_ALWAYS_INLINE void ClubHeatMode::processLanes(float* const* samples, Channel
         for (int i = 0; i < n; ++i)
             for (int l = 0; l < lanes; ++l)
             {
-                auto* s = states[l];
-                const float in = finiteOrZero(samples[l][start + i]);
-                const float low = onePoleStep(s->lowBand, in, lowCoefficient);
-                float e = low * k.lowGain + (in - low);
-                const float p = onePoleStep(s->presenceLowpass, e, toneFilterCoefficient);
-                e = e + (e - p) * k.tilt;
-                tilted[l][i] = e;
-                shaped[l][i] = envelopeStep(s->envelope, e, 0.12f, 0.996f);
+                const auto in = filterStep(*states[l], samples[l][start + i]);
+                tilted[l][i] = in.tilted;
+                shaped[l][i] = in.envelope;
             }
 
         for (int l = 0; l < lanes; ++l)
@@ -124,14 +72,7 @@ OVK_ALWAYS_INLINE void ClubHeatMode::processLanes(float* const* samples, Channel
 
         for (int i = 0; i < n; ++i)
             for (int l = 0; l < lanes; ++l)
-            {
-                auto* s = states[l];
-                const float m2 = shaped[l][i];
-                const float y = m2 - s->dcPreviousInput + 0.995f * s->dcPreviousOutput;
-                s->dcPreviousInput = m2;
-                s->dcPreviousOutput = y;
-                shaped[l][i] = y;
-            }
+                shaped[l][i] = dcBlockStep(*states[l], shaped[l][i]);
 
         for (int l = 0; l < lanes; ++l)
             for (int i = 0; i < n; ++i)
@@ -184,4 +125,6 @@ void ClubHeatMode::updateShapeConstants() noexcept
     k.knee = clipCeiling(0.12f + 0.1f * c);
     k.smoothing = t < 0.0f ? 0.35f * std::abs(t) : 0.08f + 0.08f * c;
 }
+
+template class StatefulMode<ClubHeatMode, ClubHeatChannelState>;
 } // namespace ovk::dsp

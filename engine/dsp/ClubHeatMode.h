@@ -2,61 +2,60 @@
 #pragma once
 
 #include "engine/dsp/FilterRules.h"
-#include "engine/dsp/SaturationMode.h"
 #include "engine/dsp/ShapingPrimitives.h"
-
-#include <vector>
+#include "engine/dsp/StatefulMode.h"
 
 namespace ovk::dsp
 {
+// The filter and envelope state ClubHeatMode keeps per channel.
+struct ClubHeatChannelState
+{
+    float presenceLowpass = 0.0f;
+    float outputLowpass = 0.0f;
+    float lowBand = 0.0f;
+    float envelope = 0.0f;
+    float dcPreviousInput = 0.0f;
+    float dcPreviousOutput = 0.0f;
+};
+
 // Turns the band below the low guard down to 45 %, tilts the presence region with the
 // tone, lowers its drive as the level rises and saturates with an asymmetric, biased tanh
 // blended with a cubic and a rational curve. Its own DC blocker removes what the bias
 // leaves; a soft clip at 1 and a tone-dependent smoothing follow.
-class ClubHeatMode final : public SaturationMode
+class ClubHeatMode final : public StatefulMode<ClubHeatMode, ClubHeatChannelState>
 {
 public:
-    struct ChannelState
-    {
-        float presenceLowpass = 0.0f;
-        float outputLowpass = 0.0f;
-        float lowBand = 0.0f;
-        float envelope = 0.0f;
-        float dcPreviousInput = 0.0f;
-        float dcPreviousOutput = 0.0f;
-    };
-
     ClubHeatMode() noexcept;
     ~ClubHeatMode() override;
 
-    void prepare(const juce::dsp::ProcessSpec& spec) override;
-    void reset() override;
     void setParameters(const ModeParameters& newParams) override;
     float processSample(float x, int channel) override;
     float transfer(float x) override;
     const char* getName() const override;
 
-    // processSample over a channel's samples in place, with the curves vectorised.
-    void processChannel(float* samples, int numSamples, int channel) noexcept;
-
-    // processChannel of two neighbouring channels, their filters run side by side.
-    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept;
-
     float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
     float getLowCoefficient() const noexcept { return lowCoefficient; }
-    const std::vector<ChannelState>& getChannelStates() const noexcept { return channels; }
 
 private:
+    friend StatefulMode;
+
     float blend(float h, float e) const noexcept;
     float curveDrive(float envelope) const noexcept;
     void updateShapeConstants() noexcept;
 
+    // The tilted input and its envelope, from one sample.
+    struct FilteredSample
+    {
+        float tilted;
+        float envelope;
+    };
+
+    FilteredSample filterStep(ChannelState& s, float x) const noexcept;
+    static float dcBlockStep(ChannelState& s, float x) noexcept;
+
     template <int lanes>
     OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
-    OVK_WIDEST_CPU void processOneLane(float* samples, ChannelState* state, int numSamples) noexcept;
-    OVK_WIDEST_CPU void processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
 
-    std::vector<ChannelState> channels;
     float toneFilterCoefficient = 0.1f;
     float lowCoefficient = 1.0f;
 
@@ -110,6 +109,27 @@ inline float ClubHeatMode::transfer(float x)
     return softKneeClipLimited(blend(h, e), 1.0f, k.knee);
 }
 
+// Advances the low band, the presence low-pass and the envelope of s.
+OVK_ALWAYS_INLINE ClubHeatMode::FilteredSample ClubHeatMode::filterStep(ChannelState& s, float x) const noexcept
+{
+    const auto& k = shapeConstants;
+    x = finiteOrZero(x);
+
+    const float low = onePoleStep(s.lowBand, x, lowCoefficient);
+    float e = low * k.lowGain + (x - low);
+    const float p = onePoleStep(s.presenceLowpass, e, toneFilterCoefficient);
+    e = e + (e - p) * k.tilt;
+    return { e, envelopeStep(s.envelope, e, 0.12f, 0.996f) };
+}
+
+OVK_ALWAYS_INLINE float ClubHeatMode::dcBlockStep(ChannelState& s, float x) noexcept
+{
+    const float y = x - s.dcPreviousInput + 0.995f * s.dcPreviousOutput;
+    s.dcPreviousInput = x;
+    s.dcPreviousOutput = y;
+    return y;
+}
+
 inline float ClubHeatMode::processSample(float x, int channel)
 {
     auto* s = stateForChannel(channels, channel);
@@ -117,23 +137,17 @@ inline float ClubHeatMode::processSample(float x, int channel)
         return transfer(x);
 
     const auto& k = shapeConstants;
-    x = finiteOrZero(x);
+    const auto in = filterStep(*s, x);
+    const float e = in.tilted;
 
-    const float low = onePoleStep(s->lowBand, x, lowCoefficient);
-    float e = low * k.lowGain + (x - low);
-    const float p = onePoleStep(s->presenceLowpass, e, toneFilterCoefficient);
-    e = e + (e - p) * k.tilt;
-
-    const float env = envelopeStep(s->envelope, e, 0.12f, 0.996f);
-    const float h = biasedTanh(e, curveDrive(env), k.bias, k.asymmetry);
-    const float m2 = blend(h, e);
-
-    const float y = m2 - s->dcPreviousInput + 0.995f * s->dcPreviousOutput;
-    s->dcPreviousInput = m2;
-    s->dcPreviousOutput = y;
+    const float h = biasedTanh(e, curveDrive(in.envelope), k.bias, k.asymmetry);
+    const float y = dcBlockStep(*s, blend(h, e));
 
     const float v = softKneeClipLimited(y, 1.0f, k.knee);
     const float o = onePoleStep(s->outputLowpass, v, toneFilterCoefficient);
     return v - (v - o) * k.smoothing;
 }
+
+// Instantiated, block path included, in ClubHeatMode.cpp alone.
+extern template class StatefulMode<ClubHeatMode, ClubHeatChannelState>;
 } // namespace ovk::dsp

@@ -2,6 +2,7 @@
 #include "engine/dsp/OrvaneLiftMode.h"
 
 #include "engine/dsp/SimdMath.h"
+#include "engine/dsp/StatefulModeBlockPath.h"
 
 #include <algorithm>
 
@@ -19,60 +20,12 @@ OrvaneLiftMode::OrvaneLiftMode() noexcept
 
 OrvaneLiftMode::~OrvaneLiftMode() = default;
 
-void OrvaneLiftMode::prepare(const juce::dsp::ProcessSpec& spec)
-{
-    SaturationMode::prepare(spec);
-    channels.assign(spec.numChannels, ChannelState {});
-}
-
-void OrvaneLiftMode::reset()
-{
-    std::fill(channels.begin(), channels.end(), ChannelState {});
-}
-
 void OrvaneLiftMode::setParameters(const ModeParameters& newParams)
 {
     SaturationMode::setParameters(newParams);
     lowCoefficient = onePoleCoefficient(params.lowGuardHz, params.sampleRate);
     toneFilterCoefficient = toneCoefficient(toneFrequency(params.tone, orvaneLiftTone), params.sampleRate);
     updateShapeConstants();
-}
-
-void OrvaneLiftMode::processChannel(float* samples, int numSamples, int channel) noexcept
-{
-    auto* s = stateForChannel(channels, channel);
-    if (s == nullptr)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = transfer(samples[i]);
-        return;
-    }
-    processOneLane(samples, s, numSamples);
-}
-
-void OrvaneLiftMode::processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
-{
-    auto* a = stateForChannel(channels, firstChannel);
-    auto* b = stateForChannel(channels, firstChannel + 1);
-    if (a == nullptr || a == b)
-    {
-        processChannel(first, numSamples, firstChannel);
-        processChannel(second, numSamples, firstChannel + 1);
-        return;
-    }
-    float* samples[] = { first, second };
-    ChannelState* states[] = { a, b };
-    processTwoLanes(samples, states, numSamples);
-}
-
-void OrvaneLiftMode::processOneLane(float* samples, ChannelState* state, int numSamples) noexcept
-{
-    processLanes<1>(&samples, &state, numSamples);
-}
-
-void OrvaneLiftMode::processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
-{
-    processLanes<2>(samples, states, numSamples);
 }
 
 template <int lanes>
@@ -94,14 +47,10 @@ OVK_ALWAYS_INLINE void OrvaneLiftMode::processLanes(float* const* samples, Chann
         for (int i = 0; i < n; ++i)
             for (int l = 0; l < lanes; ++l)
             {
-                auto* s = states[l];
-                const float in = finiteOrZero(samples[l][start + i]);
-                const float low = onePoleStep(s->lowBand, in, lowCoefficient);
-                const float u = low * k.lowGain + (in - low);
-                const float p = onePoleStep(s->presenceLowpass, u, toneFilterCoefficient);
-                lifted[l][i] = u + k.presenceLift * (u - p);
-                lowBand[l][i] = low;
-                drive[l][i] = envelopeStep(s->envelope, lifted[l][i], 0.18f, 0.9975f);
+                const auto in = filterStep(*states[l], samples[l][start + i]);
+                lifted[l][i] = in.lifted;
+                lowBand[l][i] = in.low;
+                drive[l][i] = in.envelope;
             }
 
         for (int l = 0; l < lanes; ++l)
@@ -183,4 +132,6 @@ void OrvaneLiftMode::updateShapeConstants() noexcept
     k.divisor = 1.0f + 0.1f * drive;
     k.knee = clipCeiling(0.08f + 0.08f * c);
 }
+
+template class StatefulMode<OrvaneLiftMode, OrvaneLiftChannelState>;
 } // namespace ovk::dsp

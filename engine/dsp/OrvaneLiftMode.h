@@ -2,48 +2,40 @@
 #pragma once
 
 #include "engine/dsp/FilterRules.h"
-#include "engine/dsp/SaturationMode.h"
 #include "engine/dsp/ShapingPrimitives.h"
-
-#include <vector>
+#include "engine/dsp/StatefulMode.h"
 
 namespace ovk::dsp
 {
+// The filter and envelope state OrvaneLiftMode keeps per channel.
+struct OrvaneLiftChannelState
+{
+    float lowBand = 0.0f;
+    float presenceLowpass = 0.0f; // at the tone frequency, before the shaper
+    float outputLowpass = 0.0f;   // at the tone frequency, after the shaper
+    float envelope = 0.0f;
+};
+
 // Saturator with a presence lift before the shaper and a de-harshing filter after it. The
 // band below the low guard is turned down to 35 % and ducks the drive when loud; an
 // envelope follower moves the drive with the level.
-class OrvaneLiftMode final : public SaturationMode
+class OrvaneLiftMode final : public StatefulMode<OrvaneLiftMode, OrvaneLiftChannelState>
 {
 public:
-    struct ChannelState
-    {
-        float lowBand = 0.0f;
-        float presenceLowpass = 0.0f; // at the tone frequency, before the shaper
-        float outputLowpass = 0.0f;   // at the tone frequency, after the shaper
-        float envelope = 0.0f;
-    };
-
     OrvaneLiftMode() noexcept;
     ~OrvaneLiftMode() override;
 
-    void prepare(const juce::dsp::ProcessSpec& spec) override;
-    void reset() override;
     void setParameters(const ModeParameters& newParams) override;
     float processSample(float x, int channel) override;
     float transfer(float x) override;
     const char* getName() const override;
 
-    // processSample over a channel's samples in place, with the curves vectorised.
-    void processChannel(float* samples, int numSamples, int channel) noexcept;
-
-    // processChannel of two neighbouring channels, their filters run side by side.
-    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept;
-
     float getLowCoefficient() const noexcept { return lowCoefficient; }
     float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
-    const std::vector<ChannelState>& getChannelStates() const noexcept { return channels; }
 
 private:
+    friend StatefulMode;
+
     float driveGain() const noexcept;
     float shape(float x, float envelope, float low) const noexcept;
     float curveDrive(float envelope, float low) const noexcept;
@@ -52,12 +44,19 @@ private:
     float shapeFromCurves(float x, float tanhAtInput, float atanAtInput, float tanhAtBias, float atanAtBias) const noexcept;
     void updateShapeConstants() noexcept;
 
+    // The low band, the lifted input and its envelope, from one sample.
+    struct FilteredSample
+    {
+        float low;
+        float lifted;
+        float envelope;
+    };
+
+    FilteredSample filterStep(ChannelState& s, float x) const noexcept;
+
     template <int lanes>
     OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
-    OVK_WIDEST_CPU void processOneLane(float* samples, ChannelState* state, int numSamples) noexcept;
-    OVK_WIDEST_CPU void processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
 
-    std::vector<ChannelState> channels;
     float lowCoefficient = 1.0f;
     float toneFilterCoefficient = 0.1f;
 
@@ -151,6 +150,19 @@ inline float OrvaneLiftMode::transfer(float x)
     return shape(x, std::abs(x), x);
 }
 
+// Advances the low band, the presence low-pass and the envelope of s.
+OVK_ALWAYS_INLINE OrvaneLiftMode::FilteredSample OrvaneLiftMode::filterStep(ChannelState& s, float x) const noexcept
+{
+    const auto& k = shapeConstants;
+    x = finiteOrZero(x);
+
+    const float low = onePoleStep(s.lowBand, x, lowCoefficient);
+    const float u = low * k.lowGain + (x - low);
+    const float p = onePoleStep(s.presenceLowpass, u, toneFilterCoefficient);
+    const float v = u + k.presenceLift * (u - p);
+    return { low, v, envelopeStep(s.envelope, v, 0.18f, 0.9975f) };
+}
+
 inline float OrvaneLiftMode::processSample(float x, int channel)
 {
     auto* s = stateForChannel(channels, channel);
@@ -158,16 +170,13 @@ inline float OrvaneLiftMode::processSample(float x, int channel)
         return transfer(x);
 
     const auto& k = shapeConstants;
-    x = finiteOrZero(x);
-
-    const float low = onePoleStep(s->lowBand, x, lowCoefficient);
-    const float u = low * k.lowGain + (x - low);
-    const float p = onePoleStep(s->presenceLowpass, u, toneFilterCoefficient);
-    const float v = u + k.presenceLift * (u - p);
-    const float e = envelopeStep(s->envelope, v, 0.18f, 0.9975f);
-    const float h = shape(v, e, low);
+    const auto in = filterStep(*s, x);
+    const float h = shape(in.lifted, in.envelope, in.low);
     const float q = onePoleStep(s->outputLowpass, h, toneFilterCoefficient);
     const float y = h - k.deharsh * (h - q);
     return hardClip(y, 1.15f);
 }
+
+// Instantiated, block path included, in OrvaneLiftMode.cpp alone.
+extern template class StatefulMode<OrvaneLiftMode, OrvaneLiftChannelState>;
 } // namespace ovk::dsp

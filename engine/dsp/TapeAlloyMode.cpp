@@ -2,6 +2,7 @@
 #include "engine/dsp/TapeAlloyMode.h"
 
 #include "engine/dsp/SimdMath.h"
+#include "engine/dsp/StatefulModeBlockPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,17 +20,6 @@ TapeAlloyMode::TapeAlloyMode() noexcept
 }
 
 TapeAlloyMode::~TapeAlloyMode() = default;
-
-void TapeAlloyMode::prepare(const juce::dsp::ProcessSpec& spec)
-{
-    SaturationMode::prepare(spec);
-    channels.assign(spec.numChannels, ChannelState {});
-}
-
-void TapeAlloyMode::reset()
-{
-    std::fill(channels.begin(), channels.end(), ChannelState {});
-}
 
 void TapeAlloyMode::setParameters(const ModeParameters& newParams)
 {
@@ -50,43 +40,6 @@ void TapeAlloyMode::setParameters(const ModeParameters& newParams)
     updateShapeConstants();
 }
 
-void TapeAlloyMode::processChannel(float* samples, int numSamples, int channel) noexcept
-{
-    auto* s = stateForChannel(channels, channel);
-    if (s == nullptr)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = transfer(samples[i]);
-        return;
-    }
-    processOneLane(samples, s, numSamples);
-}
-
-void TapeAlloyMode::processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept
-{
-    auto* a = stateForChannel(channels, firstChannel);
-    auto* b = stateForChannel(channels, firstChannel + 1);
-    if (a == nullptr || a == b)
-    {
-        processChannel(first, numSamples, firstChannel);
-        processChannel(second, numSamples, firstChannel + 1);
-        return;
-    }
-    float* samples[] = { first, second };
-    ChannelState* states[] = { a, b };
-    processTwoLanes(samples, states, numSamples);
-}
-
-void TapeAlloyMode::processOneLane(float* samples, ChannelState* state, int numSamples) noexcept
-{
-    processLanes<1>(&samples, &state, numSamples);
-}
-
-void TapeAlloyMode::processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
-{
-    processLanes<2>(samples, states, numSamples);
-}
-
 template <int lanes>
 OVK_ALWAYS_INLINE void TapeAlloyMode::processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
 {
@@ -105,24 +58,12 @@ OVK_ALWAYS_INLINE void TapeAlloyMode::processLanes(float* const* samples, Channe
         for (int i = 0; i < n; ++i)
             for (int l = 0; l < lanes; ++l)
             {
-                auto* s = states[l];
-                const float in = finiteOrZero(samples[l][start + i]);
-                const float low = onePoleStep(s->lowBand, in, lowCoefficient);
-                const float f = (in - low) + low * k.lowGain;
-                const float bl = onePoleStep(s->bodyLowpass, f, bodyCoefficient);
-                const float body = bl - low;
-                const float p = onePoleStep(s->presenceLowpass, f, toneFilterCoefficient);
-                const float f2 = f + (f - p) * k.presence + k.bodyShare * body;
-
-                s->memory = (1.0f - memoryCoefficient) * f2 + memoryCoefficient * s->memory;
-                const float mem = s->memory;
-
-                const float y = (mem - f2) * k.memoryDepth + (mem * k.memoryDrive + f2) + k.bias;
-                inputs[l][i] = y;
-                envelopes[l][i] = envelopeStep(s->envelope, y, 0.1f, 0.998f);
-                memories[l][i] = mem;
-                preShaped[l][i] = f2;
-                bodies[l][i] = body;
+                const auto in = filterStep(*states[l], samples[l][start + i]);
+                inputs[l][i] = in.y;
+                envelopes[l][i] = in.envelope;
+                memories[l][i] = in.memory;
+                preShaped[l][i] = in.preShaped;
+                bodies[l][i] = in.body;
             }
 
         for (int l = 0; l < lanes; ++l)
@@ -201,4 +142,6 @@ void TapeAlloyMode::updateShapeConstants() noexcept
     k.bodyOut = 0.035f * c;
     k.knee = clipCeiling(0.12f + 0.08f * c);
 }
+
+template class StatefulMode<TapeAlloyMode, TapeAlloyChannelState>;
 } // namespace ovk::dsp

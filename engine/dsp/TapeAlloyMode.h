@@ -2,65 +2,66 @@
 #pragma once
 
 #include "engine/dsp/FilterRules.h"
-#include "engine/dsp/SaturationMode.h"
 #include "engine/dsp/ShapingPrimitives.h"
-
-#include <vector>
+#include "engine/dsp/StatefulMode.h"
 
 namespace ovk::dsp
 {
+// The filter and envelope state TapeAlloyMode keeps per channel.
+struct TapeAlloyChannelState
+{
+    float lowBand = 0.0f;
+    float bodyLowpass = 0.0f;
+    float presenceLowpass = 0.0f;
+    float memory = 0.0f;
+    float envelope = 0.0f;
+    float outputLowpass = 0.0f;
+};
+
 // Turns the band below the low guard down to 55 %, adds a little low-mid body and
 // presence, runs the result through a slow one-pole memory whose time grows with the
 // character, compresses the tanh part of its shaping by an envelope, blends four shapes,
 // darkens by a tone-dependent share of a low-pass and soft-clips at 1.05.
-class TapeAlloyMode final : public SaturationMode
+class TapeAlloyMode final : public StatefulMode<TapeAlloyMode, TapeAlloyChannelState>
 {
 public:
-    struct ChannelState
-    {
-        float lowBand = 0.0f;
-        float bodyLowpass = 0.0f;
-        float presenceLowpass = 0.0f;
-        float memory = 0.0f;
-        float envelope = 0.0f;
-        float outputLowpass = 0.0f;
-    };
-
     TapeAlloyMode() noexcept;
     ~TapeAlloyMode() override;
 
-    void prepare(const juce::dsp::ProcessSpec& spec) override;
-    void reset() override;
     void setParameters(const ModeParameters& newParams) override;
     float processSample(float x, int channel) override;
     float transfer(float x) override;
     const char* getName() const override;
 
-    // processSample over a channel's samples in place, with the curves vectorised.
-    void processChannel(float* samples, int numSamples, int channel) noexcept;
-
-    // processChannel of two neighbouring channels, their filters run side by side.
-    void processChannelPair(float* first, float* second, int numSamples, int firstChannel) noexcept;
-
     float getLowCoefficient() const noexcept { return lowCoefficient; }
     float getBodyCoefficient() const noexcept { return bodyCoefficient; }
     float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
     float getMemoryCoefficient() const noexcept { return memoryCoefficient; }
-    const std::vector<ChannelState>& getChannelStates() const noexcept { return channels; }
 
 private:
+    friend StatefulMode;
+
     void updateShapeConstants() noexcept;
+
+    // What the filters and the memory make of one sample before the shaping.
+    struct FilteredSample
+    {
+        float y;        // the shapes' input
+        float envelope; // of y
+        float memory;
+        float preShaped;
+        float body;
+    };
+
+    FilteredSample filterStep(ChannelState& s, float x) const noexcept;
 
     template <int lanes>
     OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
-    OVK_WIDEST_CPU void processOneLane(float* samples, ChannelState* state, int numSamples) noexcept;
-    OVK_WIDEST_CPU void processTwoLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
     float compressedInput(float y, float envelope) const noexcept;
     float memoryBias(float memory) const noexcept;
     float blendCurves(float y, float tanhCurve, float atanCurve, float biasedShaped, float biasedOffset) const noexcept;
     float output(float shaped, float lowpassed, float preShaped, float body) const noexcept;
 
-    std::vector<ChannelState> channels;
     float lowCoefficient = 1.0f;
     float bodyCoefficient = 0.02f;
     float toneFilterCoefficient = 0.2f;
@@ -154,6 +155,26 @@ inline float TapeAlloyMode::output(float shaped, float lowpassed, float preShape
     return softKneeClipLimited((darkened - preShaped) * k.wetShare + preShaped + k.bodyOut * body, 1.05f, k.knee);
 }
 
+// Advances every record of s but the output low-pass.
+OVK_ALWAYS_INLINE TapeAlloyMode::FilteredSample TapeAlloyMode::filterStep(ChannelState& s, float x) const noexcept
+{
+    const auto& k = shapeConstants;
+    x = finiteOrZero(x);
+
+    const float low = onePoleStep(s.lowBand, x, lowCoefficient);
+    const float f = (x - low) + low * k.lowGain;
+    const float bl = onePoleStep(s.bodyLowpass, f, bodyCoefficient);
+    const float body = bl - low;
+    const float p = onePoleStep(s.presenceLowpass, f, toneFilterCoefficient);
+    const float f2 = f + (f - p) * k.presence + k.bodyShare * body;
+
+    s.memory = (1.0f - memoryCoefficient) * f2 + memoryCoefficient * s.memory;
+    const float mem = s.memory;
+
+    const float y = (mem - f2) * k.memoryDepth + (mem * k.memoryDrive + f2) + k.bias;
+    return { y, envelopeStep(s.envelope, y, 0.1f, 0.998f), mem, f2, body };
+}
+
 inline float TapeAlloyMode::processSample(float x, int channel)
 {
     auto* s = stateForChannel(channels, channel);
@@ -161,27 +182,18 @@ inline float TapeAlloyMode::processSample(float x, int channel)
         return transfer(x);
 
     const auto& k = shapeConstants;
-    x = finiteOrZero(x);
+    const auto in = filterStep(*s, x);
+    const float y = in.y;
 
-    const float low = onePoleStep(s->lowBand, x, lowCoefficient);
-    const float f = (x - low) + low * k.lowGain;
-    const float bl = onePoleStep(s->bodyLowpass, f, bodyCoefficient);
-    const float body = bl - low;
-    const float p = onePoleStep(s->presenceLowpass, f, toneFilterCoefficient);
-    const float f2 = f + (f - p) * k.presence + k.bodyShare * body;
-
-    s->memory = (1.0f - memoryCoefficient) * f2 + memoryCoefficient * s->memory;
-    const float mem = s->memory;
-
-    const float y = (mem - f2) * k.memoryDepth + (mem * k.memoryDrive + f2) + k.bias;
-    const float env = envelopeStep(s->envelope, y, 0.1f, 0.998f);
-
-    const auto biased = biasedTanhArgumentsLimited(y, k.biasedDrive, limitedUnit(memoryBias(mem)), k.asymmetry);
-    const float s3 = blendCurves(y, std::tanh(clipArgumentLimited(compressedInput(y, env), k.tanhDrive, 1.0f)),
+    const auto biased = biasedTanhArgumentsLimited(y, k.biasedDrive, limitedUnit(memoryBias(in.memory)), k.asymmetry);
+    const float s3 = blendCurves(y, std::tanh(clipArgumentLimited(compressedInput(y, in.envelope), k.tanhDrive, 1.0f)),
                                  std::atan(clipArgumentLimited(y, k.atanDrive, 1.0f)), std::tanh(biased.shaped),
                                  std::tanh(biased.offset));
 
     const float o = onePoleStep(s->outputLowpass, s3, toneFilterCoefficient);
-    return output(s3, o, f2, body);
+    return output(s3, o, in.preShaped, in.body);
 }
+
+// Instantiated, block path included, in TapeAlloyMode.cpp alone.
+extern template class StatefulMode<TapeAlloyMode, TapeAlloyChannelState>;
 } // namespace ovk::dsp
