@@ -10,19 +10,18 @@ if [ $# -eq 0 ]; then
     exit 2
 fi
 
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
-
-Xvfb ":$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it to the file: two runs started at
+# the same moment can never take the same display.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
+display="(not yet chosen)"
 
 cleanup() {
     [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
     kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
-    [ -n "${twmrc:-}" ] && rm -f "$twmrc" || true
+    rm -f "$display_file"
 }
 trap cleanup EXIT INT TERM
 
@@ -42,6 +41,8 @@ wait_for() {
     done
 }
 
+wait_for Xvfb "$xvfb_pid" grep -q '^[0-9]' "$display_file"
+display=$(head -n 1 "$display_file")
 wait_for Xvfb "$xvfb_pid" test -e "/tmp/.X11-unix/X$display"
 
 export DISPLAY=":$display"
