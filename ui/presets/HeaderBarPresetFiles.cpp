@@ -60,8 +60,11 @@ void HeaderBar::loadPresetFile(const juce::File& file)
 
     // Every state child applies in turn, the last one staying, as a file with several of
     // them always has.
-    for (const auto* child : root->getChildWithTagNameIterator(presetTags::parameters))
+    for (const auto* child : root->getChildIterator())
     {
+        if (! hasTagIgnoringCase(*child, presetTags::parameters))
+            continue;
+
         auto tree = juce::ValueTree::fromXml(*child);
         sanitiseParameterTree(apvts, tree);
         apvts.replaceState(tree);

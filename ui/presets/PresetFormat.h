@@ -25,6 +25,8 @@ inline constexpr const char* type = "type";
 inline constexpr const char* version = "version";
 } // namespace presetAttributes
 
+// Tags in preset and bank files match whatever their letter case.
+bool hasTagIgnoringCase(const juce::XmlElement& element, const char* tag);
 bool isPresetRoot(const juce::XmlElement& element);
 bool isBankRoot(const juce::XmlElement& element);
 
