@@ -65,7 +65,7 @@ void HeaderBar::loadPresetFile(const juce::File& file)
         if (! hasTagIgnoringCase(*child, presetTags::parameters))
             continue;
 
-        auto tree = juce::ValueTree::fromXml(*child);
+        auto tree = valueTreeFromXml(*child);
         sanitiseParameterTree(apvts, tree);
         apvts.replaceState(tree);
     }
