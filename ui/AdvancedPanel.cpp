@@ -53,6 +53,9 @@ AdvancedPanel::AdvancedPanel(juce::AudioProcessorValueTreeState& apvts)
 
 AdvancedPanel::~AdvancedPanel()
 {
+    // An open menu of the box draws with our look-and-feel, which goes before the box would
+    // close its menu.
+    lowGuardBox.hidePopup();
     lowGuardBox.setLookAndFeel(nullptr);
     autoGainButton.setLookAndFeel(nullptr);
 }

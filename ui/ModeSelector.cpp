@@ -21,6 +21,9 @@ ModeSelector::ModeSelector()
 
 ModeSelector::~ModeSelector()
 {
+    // An open menu draws with our look-and-feel, which goes before the base class would
+    // close the menu: close it first.
+    hidePopup();
     setLookAndFeel(nullptr);
 }
 

@@ -4,12 +4,33 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 // The editor in a window of its own on the X display, with the mode selector's real menu.
 namespace
 {
 using ovk::test::runMessageLoop;
 using ovk::test::runMessageLoopUntil;
 using ovk::ui::MainPanel;
+
+// Every drop-down list inside the component, in the order of the component tree.
+void collectComboBoxes(juce::Component& parent, std::vector<juce::ComboBox*>& found)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* box = dynamic_cast<juce::ComboBox*>(child))
+            found.push_back(box);
+        collectComboBoxes(*child, found);
+    }
+}
+
+std::vector<juce::ComboBox*> findComboBoxes(juce::Component& parent)
+{
+    std::vector<juce::ComboBox*> found;
+    collectComboBoxes(parent, found);
+    return found;
+}
 
 // Time for a busy machine to deliver the timer and menu messages, on top of the interval
 // the panel itself waits.
@@ -22,7 +43,11 @@ protected:
     {
         OVK_REQUIRE_DISPLAY();
         windowsBefore = juce::Desktop::getInstance().getNumComponents();
+        openEditor();
+    }
 
+    void openEditor()
+    {
         fixture = std::make_unique<ovk::test::ProcessorWithEditor>();
         parts = std::make_unique<ovk::test::MainPanelParts>(fixture->panel());
         ASSERT_TRUE(parts->complete());
@@ -60,6 +85,8 @@ protected:
         parts->modeSelector->showPopup();
         ASSERT_TRUE(runMessageLoopUntil([this] { return parts->modeSelector->isPopupActive(); }, 1000));
     }
+
+    int numWindows() const { return juce::Desktop::getInstance().getNumComponents(); }
 
     std::unique_ptr<ovk::test::ProcessorWithEditor> fixture;
     std::unique_ptr<ovk::test::MainPanelParts> parts;
@@ -121,5 +148,32 @@ TEST_F(EditorOnScreen, ClosingTheEditorWithTheMenuOpenLeavesNoTimerOrWindow)
     runMessageLoop(2 * MainPanel::resumeCheckIntervalMs + deliverySlackMs);
     EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), windowsBefore);
     EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
+}
+
+// Each list draws its menu with a look-and-feel of its owner, which must not go while the
+// menu still uses it.
+TEST_F(EditorOnScreen, ClosingTheEditorWithAnyListsMenuOpenLeavesNoMenuBehind)
+{
+    const auto numBoxes = findComboBoxes(*fixture->editor).size();
+    ASSERT_GT(numBoxes, 0u);
+
+    for (size_t i = 0; i < numBoxes; ++i)
+    {
+        if (fixture == nullptr)
+            openEditor();
+
+        auto* box = findComboBoxes(*fixture->editor)[i];
+        const auto what = "list " + std::to_string(i) + " (" + box->getItemText(0).toStdString() + ")";
+        box->showPopup();
+        ASSERT_TRUE(runMessageLoopUntil([this] { return numWindows() > windowsBefore + 1; }, 1000))
+            << what << ": the menu did not open";
+
+        parts.reset();
+        fixture.reset();
+
+        EXPECT_TRUE(runMessageLoopUntil([this] { return numWindows() == windowsBefore; }, 1000))
+            << what << ": the menu outlived the editor";
+        EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << what;
+    }
 }
 } // namespace

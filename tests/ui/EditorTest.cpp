@@ -115,6 +115,8 @@ TEST(Editor, ProcessorCreatesItsOwnEditorEachTime)
         std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
         ASSERT_NE(dynamic_cast<OrvaneClubQuellorAudioProcessorEditor*>(editor.get()), nullptr);
         EXPECT_EQ(processor.getActiveEditor(), editor.get());
+        // As every host wrapper does before it deletes the editor.
+        processor.editorBeingDeleted(editor.get());
         editor.reset();
         EXPECT_EQ(processor.getActiveEditor(), nullptr);
     }

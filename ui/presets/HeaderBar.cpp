@@ -149,8 +149,13 @@ HeaderBar::~HeaderBar()
 
     fileChooser.reset();
 
+    // A box's open menu draws with our look-and-feel, which goes before the boxes would
+    // close their menus.
     for (auto* box : { &bankBox, &presetBox, &oversamplingBox })
+    {
+        box->hidePopup();
         box->setLookAndFeel(nullptr);
+    }
     for (auto* button : getTextButtons())
         button->setLookAndFeel(nullptr);
     bypassButton.setLookAndFeel(nullptr);

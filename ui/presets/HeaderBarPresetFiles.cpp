@@ -60,9 +60,12 @@ void HeaderBar::loadPresetFile(const juce::File& file)
 
     // Every state child applies in turn, the last one staying, as a file with several of
     // them always has.
-    for (const auto* child : root->getChildWithTagNameIterator(presetTags::parameters))
+    for (const auto* child : root->getChildIterator())
     {
-        auto tree = juce::ValueTree::fromXml(*child);
+        if (! hasTagIgnoringCase(*child, presetTags::parameters))
+            continue;
+
+        auto tree = valueTreeFromXml(*child);
         sanitiseParameterTree(apvts, tree);
         apvts.replaceState(tree);
     }

@@ -5,14 +5,43 @@
 
 namespace ovk::ui
 {
+namespace
+{
+void removeTextElements(juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+    for (auto* child : element.getChildIterator())
+        removeTextElements(*child);
+}
+} // namespace
+
+// XmlElement::hasTagName matches ignoring case too, but takes a match that differs only in
+// case for a mistake of the caller; in a user's file it is not one.
+bool hasTagIgnoringCase(const juce::XmlElement& element, const char* tag)
+{
+    return element.getTagName().equalsIgnoreCase(tag);
+}
+
 bool isPresetRoot(const juce::XmlElement& element)
 {
-    return element.hasTagName(presetTags::preset) || element.hasTagName(presetTags::olderPreset);
+    return hasTagIgnoringCase(element, presetTags::preset) || hasTagIgnoringCase(element, presetTags::olderPreset);
 }
 
 bool isBankRoot(const juce::XmlElement& element)
 {
-    return element.hasTagName(presetTags::bank) || element.hasTagName(presetTags::olderBank);
+    return hasTagIgnoringCase(element, presetTags::bank) || hasTagIgnoringCase(element, presetTags::olderBank);
+}
+
+juce::ValueTree valueTreeFromXml(const juce::XmlElement& element)
+{
+    if (element.isTextElement())
+        return {};
+
+    // fromXml skips text too, but takes any for a caller's mistake: a user's file may have
+    // some anywhere.
+    juce::XmlElement withoutText(element);
+    removeTextElements(withoutText);
+    return juce::ValueTree::fromXml(withoutText);
 }
 
 juce::String readAttribute(const juce::XmlElement& element, const char* attribute, const juce::String& defaultValue)

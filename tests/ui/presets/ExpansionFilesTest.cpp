@@ -409,9 +409,13 @@ TEST_F(ExpansionFiles, DamagedBanksNeverCrashTheImportNorWriteOutsidePresets)
             {
                 case 0: // a flipped byte
                 {
-                    auto bytes = juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8());
-                    bytes[(size_t) random.nextInt((int) bytes.getSize())] ^= (char) (1 << random.nextInt(8));
-                    text = juce::String::fromUTF8((const char*) bytes.getData(), (int) bytes.getSize());
+                    const auto size = text.getNumBytesAsUTF8();
+                    auto bytes = juce::MemoryBlock(text.toRawUTF8(), size + 1); // with the terminating zero
+                    bytes[(size_t) random.nextInt((int) size)] ^= (char) (1 << random.nextInt(8));
+                    // The flip may leave bytes that are no UTF-8, which String::fromUTF8 takes
+                    // for a mistake of its caller: decoded leniently as it would decode them.
+                    const auto* start = static_cast<const char*>(bytes.getData());
+                    text = juce::String(juce::CharPointer_UTF8(start), juce::CharPointer_UTF8(start + size));
                     break;
                 }
                 case 1: // cut short

@@ -197,14 +197,27 @@ TEST_F(PresetLoad, ElementsSpelledInOtherCaseComeOutUnderTheStatesOwnNames)
 
 TEST_F(PresetLoad, OlderAndCaseVariantRootsLoadLikeCurrentOnes)
 {
+    struct Case
+    {
+        const char* root;
+        juce::String state;
+    };
+    const Case cases[] = {
+        { "OrvaneQuellorVynPreset", "PARAMETERS" },
+        { "OrvaneClubQuellorPreset", "PARAMETERS" },
+        { "orvanequellorvynpreset", "parameters" },
+        { "ORVANECLUBQUELLORPRESET", "Parameters" },
+    };
     float drive = 0.1f;
-    for (const auto* root : { "OrvaneQuellorVynPreset", "OrvaneClubQuellorPreset", "orvanequellorvynpreset", "ORVANECLUBQUELLORPRESET" })
+    for (const auto& c : cases)
     {
         drive += 0.1f;
         const auto file = fileWith("root.vynp",
-                                   presetText(root, "<PARAMETERS>" + param(id::drive, juce::String(drive)) + "</PARAMETERS>"));
+                                   presetText(c.root,
+                                              "<" + c.state + ">" + param(id::drive, juce::String(drive)) + "</"
+                                                  + c.state + ">"));
         f.header->loadPresetFile(file);
-        EXPECT_NEAR(f.plain(id::drive), drive, 1.0e-6f) << root;
+        EXPECT_NEAR(f.plain(id::drive), drive, 1.0e-6f) << c.root << " " << c.state;
     }
 }
 

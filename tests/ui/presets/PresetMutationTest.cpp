@@ -3,6 +3,7 @@
 #include "engine/ParameterIds.h"
 #include "ui/presets/PresetFileNames.h"
 #include "ui/presets/PresetFileReader.h"
+#include "ui/presets/PresetFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST(PresetMutation, DamagedFilesNeverCrashAndLeaveEveryParameterFiniteAndInRang
         for (const auto kind : { PresetFileReader::Kind::preset, PresetFileReader::Kind::bank })
             if (const auto element = PresetFileReader::read(target, kind))
                 for (const auto* child : element->getChildIterator())
-                    (void) juce::ValueTree::fromXml(*child);
+                    (void) ovk::ui::valueTreeFromXml(*child);
 
         f.set(ovk::ParameterIds::drive, 0.123f);
         f.header->loadPresetFile(target);
