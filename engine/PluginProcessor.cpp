@@ -51,15 +51,6 @@ std::unique_ptr<juce::XmlElement> readCompleteStateXml(const void* data, int siz
     return juce::AudioProcessor::getXmlFromBinary(data, sizeInBytes);
 }
 
-// A value tree has no place for text, and a state of ours holds none: text in a damaged one
-// is dropped before the tree is built from it, which the framework would refuse.
-void removeTextElements(juce::XmlElement& element)
-{
-    element.deleteAllTextElements();
-    for (auto* child : element.getChildIterator())
-        removeTextElements(*child);
-}
-
 // The tree finds a parameter's value through any child whose id names it, so a tree without
 // one would only reset every parameter to its default: that is not a state of ours.
 bool namesAnyParameter(const juce::ValueTree& tree)
@@ -296,8 +287,7 @@ bool OrvaneClubQuellorAudioProcessor::restoreState(const void* data, int sizeInB
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase(apvts.state.getType().toString()))
         return false;
 
-    removeTextElements(*xml);
-    auto tree = juce::ValueTree::fromXml(*xml);
+    auto tree = valueTreeFromXml(*xml);
     if (! namesAnyParameter(tree))
         return false;
 

@@ -5,16 +5,6 @@
 
 namespace ovk::ui
 {
-namespace
-{
-void removeTextElements(juce::XmlElement& element)
-{
-    element.deleteAllTextElements();
-    for (auto* child : element.getChildIterator())
-        removeTextElements(*child);
-}
-} // namespace
-
 // XmlElement::hasTagName matches ignoring case too, but takes a match that differs only in
 // case for a mistake of the caller; in a user's file it is not one.
 bool hasTagIgnoringCase(const juce::XmlElement& element, const char* tag)
@@ -30,18 +20,6 @@ bool isPresetRoot(const juce::XmlElement& element)
 bool isBankRoot(const juce::XmlElement& element)
 {
     return hasTagIgnoringCase(element, presetTags::bank) || hasTagIgnoringCase(element, presetTags::olderBank);
-}
-
-juce::ValueTree valueTreeFromXml(const juce::XmlElement& element)
-{
-    if (element.isTextElement())
-        return {};
-
-    // fromXml skips text too, but takes any for a caller's mistake: a user's file may have
-    // some anywhere.
-    juce::XmlElement withoutText(element);
-    removeTextElements(withoutText);
-    return juce::ValueTree::fromXml(withoutText);
 }
 
 juce::String readAttribute(const juce::XmlElement& element, const char* attribute, const juce::String& defaultValue)

@@ -30,10 +30,6 @@ bool hasTagIgnoringCase(const juce::XmlElement& element, const char* tag);
 bool isPresetRoot(const juce::XmlElement& element);
 bool isBankRoot(const juce::XmlElement& element);
 
-// The element as a value tree, as juce::ValueTree::fromXml builds it. Text between elements
-// has no place in a value tree and is left out.
-juce::ValueTree valueTreeFromXml(const juce::XmlElement& element);
-
 // The attribute's value when the element has the attribute, even an empty one; the default
 // only when it is missing.
 juce::String readAttribute(const juce::XmlElement& element, const char* attribute, const juce::String& defaultValue);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HeaderBarTestSupport.h"
 #include "engine/ParameterIds.h"
+#include "engine/ParameterValues.h"
 #include "ui/presets/PresetFileNames.h"
 #include "ui/presets/PresetFileReader.h"
 #include "ui/presets/PresetFormat.h"
@@ -94,7 +95,7 @@ TEST(PresetMutation, DamagedFilesNeverCrashAndLeaveEveryParameterFiniteAndInRang
         for (const auto kind : { PresetFileReader::Kind::preset, PresetFileReader::Kind::bank })
             if (const auto element = PresetFileReader::read(target, kind))
                 for (const auto* child : element->getChildIterator())
-                    (void) ovk::ui::valueTreeFromXml(*child);
+                    (void) ovk::valueTreeFromXml(*child);
 
         f.set(ovk::ParameterIds::drive, 0.123f);
         f.header->loadPresetFile(target);
