@@ -11,9 +11,10 @@ if [ $# -eq 0 ]; then
 fi
 
 # Xvfb picks a free display number itself and writes it to the file: two runs started at
-# the same moment can never take the same display.
+# the same moment can never take the same display. -noreset keeps the server's atoms should
+# every client disconnect at once.
 display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 display="(not yet chosen)"
 
@@ -46,8 +47,17 @@ display=$(head -n 1 "$display_file")
 wait_for Xvfb "$xvfb_pid" test -e "/tmp/.X11-unix/X$display"
 
 export DISPLAY=":$display"
-# scripts/twmrc makes twm place new windows at once instead of waiting for a click.
-twm -f "$(dirname "$0")/twmrc" >/dev/null 2>&1 &
+# scripts/twmrc makes twm place new windows at once instead of waiting for a click. twm is
+# started again should it ever exit, so that one test cannot leave the rest without a window
+# manager; it ends by itself when the display goes.
+twmrc="$(cd "$(dirname "$0")" && pwd)/twmrc"
+keep_twm_running() {
+    while :; do
+        twm -f "$twmrc" >/dev/null 2>&1 || true
+        sleep 0.2
+    done
+}
+keep_twm_running &
 wm_pid=$!
 
 # JUCE reads the window manager's atoms (WM_PROTOCOLS among them) once, when it first opens
