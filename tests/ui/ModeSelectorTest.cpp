@@ -9,7 +9,6 @@
 namespace
 {
 namespace palette = ovk::ui::palette;
-using ovk::test::dispatchPendingMessages;
 using ovk::test::runMessageLoopUntil;
 
 TEST(ModeSelector, ListsTheFiveModesInParameterOrderWithItsOwnLookAndFeel)
