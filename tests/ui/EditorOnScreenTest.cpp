@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorTestSupport.h"
 #include "UiTestSupport.h"
+#include "support/MessageLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -55,22 +56,18 @@ protected:
         auto& editor = *fixture->editor;
         editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         editor.setVisible(true);
-        runMessageLoop(50);
 
-        // A pop-up menu closes itself at once when none of the process's windows has the
-        // keyboard focus, and no pointer is there to give it.
+        // A pop-up menu needs the keyboard focus on one of the process's windows.
         ASSERT_NE(editor.getPeer(), nullptr);
-        editor.getPeer()->grabFocus();
-        runMessageLoop(50);
+        ASSERT_TRUE(ovk::test::grabKeyboardFocus(*editor.getPeer())) << "the editor never got the keyboard focus";
     }
 
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        runMessageLoop(50);
         parts.reset();
         fixture.reset();
-        runMessageLoop(20);
+        runMessageLoopUntil([this] { return numWindows() == windowsBefore; });
     }
 
     MainPanel& panel() const { return fixture->panel(); }
@@ -83,7 +80,7 @@ protected:
     void openModeMenu()
     {
         parts->modeSelector->showPopup();
-        ASSERT_TRUE(runMessageLoopUntil([this] { return parts->modeSelector->isPopupActive(); }, 1000));
+        ASSERT_TRUE(runMessageLoopUntil([this] { return parts->modeSelector->isPopupActive(); }));
     }
 
     int numWindows() const { return juce::Desktop::getInstance().getNumComponents(); }
@@ -120,19 +117,19 @@ TEST_F(EditorOnScreen, ModeMenuFreezesMetersAndCurveUntilItCloses)
     // Closed: the next check finds the menu gone and the polling picks everything up.
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE(runMessageLoopUntil([this] { return panel().isTimerRunning(); },
-                                    MainPanel::resumeCheckIntervalMs + deliverySlackMs));
+                                    std::chrono::milliseconds(MainPanel::resumeCheckIntervalMs + deliverySlackMs)));
     EXPECT_FALSE(panel().isResumeCheckPending());
     EXPECT_TRUE(runMessageLoopUntil([this] { return parts->inputMeter->getDisplayLevel() > 0.0f; },
-                                    MainPanel::pollIntervalMs + deliverySlackMs));
+                                    std::chrono::milliseconds(MainPanel::pollIntervalMs + deliverySlackMs)));
     EXPECT_TRUE(runMessageLoopUntil([&curveRepaints] { return curveRepaints.count() > 0; },
-                                    MainPanel::pollIntervalMs + deliverySlackMs));
+                                    std::chrono::milliseconds(MainPanel::pollIntervalMs + deliverySlackMs)));
 
     // Every opening pauses again.
     openModeMenu();
     EXPECT_FALSE(panel().isTimerRunning());
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE(runMessageLoopUntil([this] { return panel().isTimerRunning(); },
-                                    MainPanel::resumeCheckIntervalMs + deliverySlackMs));
+                                    std::chrono::milliseconds(MainPanel::resumeCheckIntervalMs + deliverySlackMs)));
 }
 
 TEST_F(EditorOnScreen, ClosingTheEditorWithTheMenuOpenLeavesNoTimerOrWindow)
@@ -146,7 +143,7 @@ TEST_F(EditorOnScreen, ClosingTheEditorWithTheMenuOpenLeavesNoTimerOrWindow)
 
     // Past two check intervals: a check left behind would have run on the freed panel.
     runMessageLoop(2 * MainPanel::resumeCheckIntervalMs + deliverySlackMs);
-    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), windowsBefore);
+    EXPECT_TRUE(runMessageLoopUntil([this] { return numWindows() == windowsBefore; })) << numWindows();
     EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
 }
 
@@ -165,13 +162,13 @@ TEST_F(EditorOnScreen, ClosingTheEditorWithAnyListsMenuOpenLeavesNoMenuBehind)
         auto* box = findComboBoxes(*fixture->editor)[i];
         const auto what = "list " + std::to_string(i) + " (" + box->getItemText(0).toStdString() + ")";
         box->showPopup();
-        ASSERT_TRUE(runMessageLoopUntil([this] { return numWindows() > windowsBefore + 1; }, 1000))
+        ASSERT_TRUE(runMessageLoopUntil([this] { return numWindows() > windowsBefore + 1; }))
             << what << ": the menu did not open";
 
         parts.reset();
         fixture.reset();
 
-        EXPECT_TRUE(runMessageLoopUntil([this] { return numWindows() == windowsBefore; }, 1000))
+        EXPECT_TRUE(runMessageLoopUntil([this] { return numWindows() == windowsBefore; }))
             << what << ": the menu outlived the editor";
         EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << what;
     }

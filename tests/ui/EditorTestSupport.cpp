@@ -1,12 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorTestSupport.h"
 
-namespace juce
-{
-// The framework's own dispatch step of the Linux message loop (see UiTestSupport.cpp).
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace ovk::test
 {
 namespace
@@ -81,21 +75,5 @@ juce::Button* findButton(juce::Component& parent, const juce::String& text)
         if (auto* button = dynamic_cast<juce::Button*>(child); button != nullptr && button->getButtonText() == text)
             return button;
     return nullptr;
-}
-
-bool runMessageLoopUntil(const std::function<bool()>& condition, int timeoutMilliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMilliseconds);
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return condition();
-
-        if (! juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
-    }
-
-    return true;
 }
 } // namespace ovk::test

@@ -69,8 +69,4 @@ void setPlainValue(juce::AudioProcessorValueTreeState& apvts, const char* id, fl
 
 // The first direct child of the component that is a button with this text.
 juce::Button* findButton(juce::Component& parent, const juce::String& text);
-
-// Dispatches messages and timer callbacks until the condition holds or the time is up;
-// returns the condition's last value.
-bool runMessageLoopUntil(const std::function<bool()>& condition, int timeoutMilliseconds);
 } // namespace ovk::test

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BrowserTestSupport.h"
+#include "support/MessageLoopWait.h"
 #include "ui/presets/HeaderBarTestSupport.h"
 #include "engine/ParameterIds.h"
 #include "UiTestSupport.h"
@@ -11,7 +12,7 @@ namespace
 {
 using ovk::test::BrowserParts;
 using ovk::test::mouseEventAt;
-using ovk::test::dispatchUntil;
+using ovk::test::runMessageLoopUntil;
 using ovk::ui::PresetBrowserPanel;
 namespace id = ovk::ParameterIds;
 
@@ -45,17 +46,16 @@ protected:
         showHeader();
         window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         window.setVisible(true);
-        ASSERT_TRUE(dispatchUntil([this] { return window.isShowing() && window.getPeer() != nullptr; }));
+        ASSERT_TRUE(runMessageLoopUntil([this] { return window.isShowing() && window.getPeer() != nullptr; }));
         // A pop-up menu closes at once while none of the process's windows has the focus.
-        window.getPeer()->grabFocus();
-        ovk::test::dispatchPendingMessages();
+        ASSERT_TRUE(ovk::test::grabKeyboardFocus(*window.getPeer())) << "the test window never got the keyboard focus";
     }
 
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
         f.header.reset();
-        dispatchUntil([] { return ! juce::PopupMenu::dismissAllActiveMenus() && juce::Desktop::getInstance().getNumComponents() <= 1; });
+        runMessageLoopUntil([] { return ! juce::PopupMenu::dismissAllActiveMenus() && juce::Desktop::getInstance().getNumComponents() <= 1; });
         window.removeFromDesktop();
         ovk::test::dispatchPendingMessages();
     }
@@ -102,7 +102,7 @@ protected:
     PresetBrowserPanel* openBrowser()
     {
         header->browserButton.triggerClick();
-        if (! dispatchUntil([this] { return header->browserBox != nullptr && header->browserBox->isShowing(); }))
+        if (! runMessageLoopUntil([this] { return header->browserBox != nullptr && header->browserBox->isShowing(); }))
             return nullptr;
         for (auto* child : header->browserBox->getChildren())
             if (auto* panel = dynamic_cast<PresetBrowserPanel*>(child))
@@ -120,7 +120,7 @@ protected:
     {
         list.mouseDown(mouseEventAt(list, { static_cast<float>(x), static_cast<float>(4 + 42 * row + 20) }));
         std::vector<MenuEntry> entries;
-        dispatchUntil([&entries]
+        runMessageLoopUntil([&entries]
         {
             entries.clear();
             if (auto* menu = findRatingMenu())
@@ -202,7 +202,7 @@ TEST_F(HeaderBarBrowserOnScreen, RatingMenuTicksTheRatingAndItsChoiceUpdatesOnly
         }
         // Dismissed: nothing changes.
         juce::PopupMenu::dismissAllActiveMenus();
-        ASSERT_TRUE(dispatchUntil([] { return findRatingMenu() == nullptr; }));
+        ASSERT_TRUE(runMessageLoopUntil([] { return findRatingMenu() == nullptr; }));
         ovk::test::dispatchPendingMessages();
         EXPECT_EQ(list.getItems()[1].rating, 0);
     }
@@ -211,7 +211,7 @@ TEST_F(HeaderBarBrowserOnScreen, RatingMenuTicksTheRatingAndItsChoiceUpdatesOnly
     auto entries = openRatingMenu(list, 500, 1);
     ASSERT_EQ(entries.size(), 6u);
     entries[4].handler->getActions().invoke(juce::AccessibilityActionType::press);
-    ASSERT_TRUE(dispatchUntil([&list] { return list.getItems()[1].rating == 4; }));
+    ASSERT_TRUE(runMessageLoopUntil([&list] { return list.getItems()[1].rating == 4; }));
     EXPECT_TRUE(applied.empty());
     EXPECT_EQ(list.getSelectedRow(), 0);
 
@@ -220,7 +220,7 @@ TEST_F(HeaderBarBrowserOnScreen, RatingMenuTicksTheRatingAndItsChoiceUpdatesOnly
     EXPECT_TRUE(entries[4].ticked);
     EXPECT_FALSE(entries[0].ticked);
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE(dispatchUntil([] { return findRatingMenu() == nullptr; }));
+    ASSERT_TRUE(runMessageLoopUntil([] { return findRatingMenu() == nullptr; }));
 
     // Just outside the zone a press chooses the row.
     for (const auto x : { 477, 533 })
@@ -256,7 +256,7 @@ TEST_F(HeaderBarBrowserOnScreen, RatingMenuTicksOnlyARatingItCanShow)
             EXPECT_EQ(entries[static_cast<size_t>(i)].ticked, i == c.tickedEntry) << i;
 
         juce::PopupMenu::dismissAllActiveMenus();
-        ASSERT_TRUE(dispatchUntil([] { return findRatingMenu() == nullptr; }));
+        ASSERT_TRUE(runMessageLoopUntil([] { return findRatingMenu() == nullptr; }));
         EXPECT_EQ(list.getItems()[0].rating, c.rating);
     }
 }
@@ -289,8 +289,8 @@ TEST_F(HeaderBarBrowserOnScreen, ClosingTheHeaderWithTheBrowserOpenLeavesNoWindo
         BrowserParts(*safePanel).presetList->selectFirst();
     EXPECT_TRUE(applied.empty());
 
-    EXPECT_TRUE(dispatchUntil([&] { return box == nullptr && secondBox == nullptr && safePanel == nullptr && findRatingMenu() == nullptr; }));
-    EXPECT_TRUE(dispatchUntil([] { return juce::Desktop::getInstance().getNumComponents() == 1; }))
+    EXPECT_TRUE(runMessageLoopUntil([&] { return box == nullptr && secondBox == nullptr && safePanel == nullptr && findRatingMenu() == nullptr; }));
+    EXPECT_TRUE(runMessageLoopUntil([] { return juce::Desktop::getInstance().getNumComponents() == 1; }))
         << juce::Desktop::getInstance().getNumComponents();
 }
 
@@ -320,7 +320,7 @@ TEST_F(HeaderBarBrowserOnScreen, ClosingTheHeaderDeletesTheOpenBrowserAtOnce)
         EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
 
         // The menu's hidden window is the framework's, which deletes it on a later message.
-        EXPECT_TRUE(dispatchUntil([] { return juce::Desktop::getInstance().getNumComponents() == 1; }))
+        EXPECT_TRUE(runMessageLoopUntil([] { return juce::Desktop::getInstance().getNumComponents() == 1; }))
             << juce::Desktop::getInstance().getNumComponents();
         EXPECT_TRUE(applied.empty());
     }
@@ -340,14 +340,14 @@ TEST_F(HeaderBarBrowserOnScreen, AClickOutsideDismissesTheBrowserAndTheButtonOpe
     ASSERT_FALSE(header->getBounds().contains(outside));
     clickWindowAt(outside);
 
-    ASSERT_TRUE(dispatchUntil([this] { return header->browserBox == nullptr || ! header->browserBox->isVisible(); }));
+    ASSERT_TRUE(runMessageLoopUntil([this] { return header->browserBox == nullptr || ! header->browserBox->isVisible(); }));
     EXPECT_EQ(countOtherVisibleWindows(), 0);
     EXPECT_FALSE(box != nullptr && box->isCurrentlyModal(false));
     EXPECT_TRUE(applied.empty());
 
     // The header takes clicks again: its button opens a new box at the same place.
     clickWindowAt(header->browserButton.getBounds().getCentre());
-    ASSERT_TRUE(dispatchUntil([this] { return header->browserBox != nullptr && header->browserBox->isShowing(); }));
+    ASSERT_TRUE(runMessageLoopUntil([this] { return header->browserBox != nullptr && header->browserBox->isShowing(); }));
     EXPECT_EQ(box.getComponent(), nullptr);
     EXPECT_EQ(safePanel.getComponent(), nullptr);
     EXPECT_EQ(header->browserBox->getScreenBounds(), firstBounds);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BrowserTestSupport.h"
+#include "support/MessageLoopWait.h"
 #include "ui/presets/HeaderBarTestSupport.h"
 #include "engine/ParameterIds.h"
 #include "ui/presets/BrowserItemBuilder.h"

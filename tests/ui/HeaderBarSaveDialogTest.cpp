@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UiTestSupport.h"
+#include "support/MessageLoopWait.h"
 #include "engine/FactoryPresets.h"
 #include "presets/PresetTestSupport.h"
 #include "support/ParameterHost.h"
@@ -14,8 +15,7 @@
 
 namespace
 {
-using ovk::test::dispatchUntil;
-using ovk::test::runMessageLoop;
+using ovk::test::runMessageLoopUntil;
 
 constexpr int factoryBank = 1;
 constexpr int userBank = 2;
@@ -35,7 +35,7 @@ juce::AlertWindow* findAlertWindow(const juce::String& title)
 juce::AlertWindow* waitForAlertWindow(const juce::String& title)
 {
     juce::AlertWindow* alert = nullptr;
-    return dispatchUntil([&] { return (alert = findAlertWindow(title)) != nullptr; }) ? alert : nullptr;
+    return runMessageLoopUntil([&] { return (alert = findAlertWindow(title)) != nullptr; }) ? alert : nullptr;
 }
 
 int countAlertWindows()
@@ -112,7 +112,7 @@ protected:
         window.addAndMakeVisible(*header);
         window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         window.setVisible(true);
-        runMessageLoop(50);
+        ASSERT_TRUE(runMessageLoopUntil([this] { return window.isShowing() && window.getPeer() != nullptr; }));
     }
 
     void TearDown() override
@@ -123,7 +123,7 @@ protected:
         for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
             if (auto* alert = dynamic_cast<juce::AlertWindow*>(juce::Desktop::getInstance().getComponent(i)))
                 delete alert;
-        runMessageLoop(20);
+        ovk::test::runQueuedMessages();
 
         configHome.reset();
         if (base != juce::File())
@@ -144,7 +144,7 @@ protected:
         dialog.getTextEditor("type")->setText(type);
     }
 
-    bool waitForNoAlertWindows() { return dispatchUntil([] { return countAlertWindows() == 0; }); }
+    bool waitForNoAlertWindows() { return runMessageLoopUntil([] { return countAlertWindows() == 0; }); }
 
     juce::Array<juce::File> presetFolderEntries() const
     {
@@ -231,7 +231,7 @@ TEST_F(HeaderSaveDialogOnScreen, CancelAndEscapeWriteNothingAndKeepTheSelection)
         dismiss(*dialog);
 
         EXPECT_TRUE(waitForNoAlertWindows());
-        runMessageLoop(50);
+        ASSERT_TRUE(ovk::test::runQueuedMessages());
         EXPECT_TRUE(presetFolderEntries().isEmpty());
         EXPECT_EQ(header->bankBox.getSelectedId(), factoryBank);
         EXPECT_EQ(header->presetBox.getSelectedId(), 4);
@@ -329,7 +329,7 @@ TEST_F(HeaderSaveDialogOnScreen, AnExistingFileIsReplacedOnlyAfterYes)
 
         refuse(*question);
         ASSERT_TRUE(waitForNoAlertWindows());
-        runMessageLoop(50);
+        ASSERT_TRUE(ovk::test::runQueuedMessages());
         juce::MemoryBlock bytes;
         ASSERT_TRUE(existing.loadFileAsData(bytes));
         EXPECT_EQ(bytes, oldBytes);
@@ -370,7 +370,7 @@ TEST_F(HeaderSaveDialogOnScreen, AFolderOfTheTargetNameIsNotOfferedForReplacing)
 
     // No question: the write itself fails and says so.
     juce::AlertWindow* warning = nullptr;
-    ASSERT_TRUE(dispatchUntil([&]
+    ASSERT_TRUE(runMessageLoopUntil([&]
                           {
                               warning = findAlertWindow("Save Preset");
                               return warning != nullptr && buttonTexts(*warning).contains("OK");
@@ -394,7 +394,7 @@ TEST_F(HeaderSaveDialogOnScreen, WithoutAPresetsFolderTheSaveFailsWithAWarningAn
     pressKey(*dialog, juce::KeyPress::returnKey);
 
     juce::AlertWindow* warning = nullptr;
-    ASSERT_TRUE(dispatchUntil([&]
+    ASSERT_TRUE(runMessageLoopUntil([&]
                           {
                               warning = findAlertWindow("Save Preset");
                               return warning != nullptr && buttonTexts(*warning).contains("OK");
@@ -451,7 +451,7 @@ TEST_F(HeaderSaveDialogOnScreen, AHeaderDestroyedWhileTheDialogOrQuestionIsOpenW
         EXPECT_EQ(countAlertWindows(), 0);
 
         // The late modal callbacks find nothing to act on.
-        runMessageLoop(200);
+        ASSERT_TRUE(ovk::test::runQueuedMessages());
         EXPECT_EQ(countAlertWindows(), 0);
         juce::MemoryBlock bytes;
         ASSERT_TRUE(existing.loadFileAsData(bytes));

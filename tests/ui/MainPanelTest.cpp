@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorTestSupport.h"
 #include "UiTestSupport.h"
+#include "support/MessageLoopWait.h"
 #include "support/ParameterEvents.h"
 #include "ui/Palette.h"
 
@@ -387,24 +388,24 @@ TEST_F(PanelFixture, HeaderButtonsReachTheProcessor)
     // value into its tree: first the preset the processor started with, then a change of
     // its own in a transaction of its own.
     const auto treeDrive = [this] { return static_cast<float>(apvts.state.getChildWithProperty("id", "drive")["value"]); };
-    ASSERT_TRUE(ovk::test::runMessageLoopUntil([&] { return treeDrive() == initialDrive; }, 2000));
+    ASSERT_TRUE(ovk::test::runMessageLoopUntil([&] { return treeDrive() == initialDrive; }));
     processor.undoManager.beginNewTransaction();
     setPlainValue(apvts, "drive", 0.9f);
     const auto changedDrive = raw("drive"); // 0.9 as the parameter's steps give it
-    ASSERT_TRUE(ovk::test::runMessageLoopUntil([&] { return treeDrive() == changedDrive; }, 2000));
+    ASSERT_TRUE(ovk::test::runMessageLoopUntil([&] { return treeDrive() == changedDrive; }));
     processor.undoManager.beginNewTransaction();
 
     header.undoButton.triggerClick();
-    EXPECT_TRUE(ovk::test::runMessageLoopUntil([&] { return raw("drive") == initialDrive; }, 2000));
+    EXPECT_TRUE(ovk::test::runMessageLoopUntil([&] { return raw("drive") == initialDrive; }));
     EXPECT_FLOAT_EQ(static_cast<float>(parts.driveKnob->getValue()), initialDrive);
 
     header.redoButton.triggerClick();
-    EXPECT_TRUE(ovk::test::runMessageLoopUntil([&] { return raw("drive") == changedDrive; }, 2000));
+    EXPECT_TRUE(ovk::test::runMessageLoopUntil([&] { return raw("drive") == changedDrive; }));
 
     // Init: drive and mix 0, everything else at its default, no current program.
     ASSERT_EQ(processor.currentProgram.load(), 0);
     header.initButton.triggerClick();
-    EXPECT_TRUE(ovk::test::runMessageLoopUntil([&] { return processor.currentProgram.load() == -1; }, 2000));
+    EXPECT_TRUE(ovk::test::runMessageLoopUntil([&] { return processor.currentProgram.load() == -1; }));
     EXPECT_EQ(raw("drive"), 0.0f);
     EXPECT_EQ(raw("mix"), 0.0f);
     EXPECT_EQ(raw("output"), 0.0f);
@@ -440,7 +441,7 @@ TEST_F(PanelFixture, CurrentProgramFollowsAFactoryChoice)
         SCOPED_TRACE(expected);
         processor.currentProgram = -1;
         choose();
-        EXPECT_TRUE(ovk::test::runMessageLoopUntil([&] { return processor.currentProgram.load() == expected; }, 2000));
+        EXPECT_TRUE(ovk::test::runMessageLoopUntil([&] { return processor.currentProgram.load() == expected; }));
         EXPECT_FLOAT_EQ(apvts.getRawParameterValue("drive")->load(), presetDrive(expected));
         EXPECT_EQ(processor.getCurrentProgram(), expected);
     }

@@ -9,7 +9,6 @@
 namespace
 {
 namespace palette = ovk::ui::palette;
-using ovk::test::dispatchPendingMessages;
 using ovk::test::runMessageLoopUntil;
 
 TEST(ModeSelector, ListsTheFiveModesInParameterOrderWithItsOwnLookAndFeel)
@@ -50,18 +49,9 @@ protected:
         window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         window.setVisible(true);
 
-        // A pop-up menu closes itself at once when none of the process's windows has the
-        // keyboard focus, and no pointer is there to give it. The focus can be given once the
-        // window is mapped, which the grab waits for.
-        auto* peer = window.getPeer();
-        ASSERT_NE(peer, nullptr);
-        ASSERT_TRUE(ovk::test::waitUntil([peer] { return peer->isFocused(); },
-                                         [peer]
-                                         {
-                                             peer->grabFocus();
-                                             dispatchPendingMessages();
-                                         }))
-            << "the test window never got the keyboard focus";
+        // A pop-up menu needs the keyboard focus on one of the process's windows.
+        ASSERT_NE(window.getPeer(), nullptr);
+        ASSERT_TRUE(ovk::test::grabKeyboardFocus(*window.getPeer())) << "the test window never got the keyboard focus";
         windowsBefore = juce::Desktop::getInstance().getNumComponents();
     }
 

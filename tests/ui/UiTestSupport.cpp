@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UiTestSupport.h"
 
-#include <cstdlib>
+#include "support/MessageLoopWait.h"
 
-namespace juce
-{
-// The framework's own dispatch step of the Linux message loop. Its public loop runner is
-// compiled out with modal loops, which the plug-in leaves off.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
+#include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
     #include <dlfcn.h>
@@ -158,10 +153,6 @@ bool hasDisplay()
 
 void runMessageLoop(int milliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
+    waitUntil([] { return false; }, dispatchPendingMessages, std::chrono::milliseconds(milliseconds));
 }
 } // namespace ovk::test

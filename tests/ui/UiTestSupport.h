@@ -51,8 +51,9 @@ private:
 bool hasDisplay();
 
 // Dispatches queued messages and timer callbacks on this, the message thread, for the
-// given time. Never follow it with an assertion about a window: wait for the condition with
-// runMessageLoopUntil (support/MessageLoopWait.h) instead.
+// given time: only for tests about time itself (say, that nothing happens over several timer
+// periods). Never follow it with an assertion that waiting longer could change: wait for the
+// condition with runMessageLoopUntil (support/MessageLoopWait.h) instead.
 void runMessageLoop(int milliseconds);
 } // namespace ovk::test
 

@@ -4,6 +4,7 @@
 // class records, through the module's own factory), never through the code it was built from.
 
 #include "XWindowCount.h"
+#include "support/MessageLoopWait.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,20 +16,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wshadow", "-Wsign-conversion", "-Wzero-as-null-pointer-constant")
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/vsttypes.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-
-namespace juce
-{
-// The framework's own dispatch step of the Linux message loop. Its public loop runner is
-// compiled out with modal loops.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -441,27 +434,10 @@ TEST_F(Vst3HostTest, SwitchesReportExactlyTheirRestoredValue)
     instance->releaseResources();
 }
 
-// Opens the plug-in's editor in a window of this host on the run's X display.
+// Opens the plug-in's editor in a window of this host on the run's X display. This host's
+// message loop also drives the plug-in's event loop.
 class Vst3HostOnScreen : public Vst3HostTest
 {
-protected:
-    // Dispatches this host's messages, which also drive the plug-in's event loop, until the
-    // condition holds or the time is up.
-    static bool runUntil(const std::function<bool()>& condition, int timeoutMilliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMilliseconds);
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() >= end)
-                return condition();
-
-            if (! juce::dispatchNextMessageOnSystemQueue(true))
-                juce::Thread::sleep(1);
-        }
-
-        return true;
-    }
 };
 
 TEST_F(Vst3HostOnScreen, OpensAndClosesTheEditorThreeTimesLeavingNoWindowBehind)
@@ -471,7 +447,7 @@ TEST_F(Vst3HostOnScreen, OpensAndClosesTheEditorThreeTimesLeavingNoWindowBehind)
 
     const auto instance = createInstance();
     ASSERT_NE(instance, nullptr);
-    runUntil([] { return false; }, 50);
+    ASSERT_TRUE(ovk::test::runQueuedMessages());
     const auto windowsBefore = ovk::test::countXWindowsOfThisProcess();
     ASSERT_GE(windowsBefore, 0);
     int windowsWhileOpen = -1;
@@ -490,16 +466,22 @@ TEST_F(Vst3HostOnScreen, OpensAndClosesTheEditorThreeTimesLeavingNoWindowBehind)
         editor->setVisible(true);
 
         // This host's window and the plug-in's own window inside it at least.
-        ASSERT_TRUE(runUntil([&] { return ovk::test::countXWindowsOfThisProcess() >= windowsBefore + 2; }, 5000));
-        runUntil([] { return false; }, 100);
-        const auto open = ovk::test::countXWindowsOfThisProcess();
+        ASSERT_TRUE(ovk::test::runMessageLoopUntil([&] { return ovk::test::countXWindowsOfThisProcess() >= windowsBefore + 2; }));
         if (windowsWhileOpen < 0)
-            windowsWhileOpen = open;
+        {
+            ASSERT_TRUE(ovk::test::runQueuedMessages());
+            windowsWhileOpen = ovk::test::countXWindowsOfThisProcess();
+        }
+        else
+        {
+            ovk::test::runMessageLoopUntil([&] { return ovk::test::countXWindowsOfThisProcess() == windowsWhileOpen; });
+        }
+        const auto open = ovk::test::countXWindowsOfThisProcess();
         EXPECT_EQ(open, windowsWhileOpen); // nothing left over from an earlier round
 
         editor.reset();
         EXPECT_EQ(instance->getActiveEditor(), nullptr);
-        EXPECT_TRUE(runUntil([&] { return ovk::test::countXWindowsOfThisProcess() == windowsBefore; }, 5000))
+        EXPECT_TRUE(ovk::test::runMessageLoopUntil([&] { return ovk::test::countXWindowsOfThisProcess() == windowsBefore; }))
             << ovk::test::countXWindowsOfThisProcess() << " windows, " << windowsBefore << " before";
     }
 }

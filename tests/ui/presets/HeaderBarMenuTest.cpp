@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HeaderBarTestSupport.h"
+#include "support/MessageLoopWait.h"
 #include "ui/UiTestSupport.h"
 #include "ui/presets/HeaderBar.h"
 #include "ui/presets/HeaderMenuContent.h"
@@ -10,8 +11,8 @@
 
 namespace
 {
-using ovk::test::dispatchUntil;
-using ovk::test::runMessageLoop;
+using ovk::test::runMessageLoopUntil;
+using ovk::test::runQueuedMessages;
 
 // The visible desktop window with that title, or null.
 juce::Component* findWindow(const juce::String& title)
@@ -81,10 +82,10 @@ protected:
         window.addAndMakeVisible(*header);
         window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         window.setVisible(true);
-        runMessageLoop(50);
+
+        // A pop-up menu needs the keyboard focus on one of the process's windows.
         ASSERT_NE(window.getPeer(), nullptr);
-        window.getPeer()->grabFocus();
-        runMessageLoop(50);
+        ASSERT_TRUE(ovk::test::grabKeyboardFocus(*window.getPeer())) << "the test window never got the keyboard focus";
     }
 
     void TearDown() override
@@ -92,7 +93,7 @@ protected:
         header.reset();
         juce::PopupMenu::dismissAllActiveMenus();
         window.removeFromDesktop();
-        dispatchUntil([] { return juce::Desktop::getInstance().getNumComponents() == 0; });
+        runMessageLoopUntil([] { return juce::Desktop::getInstance().getNumComponents() == 0; });
     }
 
     juce::File presets() const { return fixture.configHome.getPresetsPath(); }
@@ -128,19 +129,20 @@ protected:
     juce::AlertWindow* waitForAlert(const juce::String& title)
     {
         juce::AlertWindow* alert = nullptr;
-        dispatchUntil([&] { return (alert = dynamic_cast<juce::AlertWindow*>(findWindow(title))) != nullptr; });
+        runMessageLoopUntil([&] { return (alert = dynamic_cast<juce::AlertWindow*>(findWindow(title))) != nullptr; });
         return alert;
     }
 
-    // Presses a button of the window and waits until the window has gone.
+    // Presses a button of the window and waits until the window has gone and what its
+    // answer set off has run.
     static void press(juce::Component& window, const juce::String& buttonText)
     {
         juce::Component::SafePointer<juce::Component> safeWindow { &window };
         auto* button = findButton(window, buttonText);
         ASSERT_NE(button, nullptr) << buttonText;
         button->triggerClick();
-        ASSERT_TRUE(dispatchUntil([&] { return safeWindow == nullptr || ! safeWindow->isVisible(); }));
-        runMessageLoop(20);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return safeWindow == nullptr || ! safeWindow->isVisible(); }));
+        ASSERT_TRUE(runQueuedMessages());
     }
 
     void writePresets()
@@ -158,11 +160,11 @@ protected:
     {
         header->showExportExpansionChooser();
         juce::Component* dialog = nullptr;
-        ASSERT_TRUE(dispatchUntil([&] { return (dialog = findWindow("Export User Expansion")) != nullptr; }));
+        ASSERT_TRUE(runMessageLoopUntil([&] { return (dialog = findWindow("Export User Expansion")) != nullptr; }));
         auto* browser = findChild<juce::FileBrowserComponent>(*dialog);
         ASSERT_NE(browser, nullptr);
         browser->setFileName(typedName);
-        runMessageLoop(20);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return browser->getSelectedFile(0).getFileName() == typedName; }));
         if (beforeSaving)
             beforeSaving();
         press(*dialog, "Save");
@@ -199,18 +201,18 @@ TEST_F(HeaderBarMenuOnScreen, EachMenuIdOpensItsWindowAndNoneOtherDoesAnything)
         header->headerMenuItemChosen(c.id);
         if (c.window != nullptr)
         {
-            EXPECT_TRUE(dispatchUntil([&] { return findWindow(c.window) != nullptr; }));
+            EXPECT_TRUE(runMessageLoopUntil([&] { return findWindow(c.window) != nullptr; }));
             EXPECT_EQ(countOtherWindows(), 1);
         }
         else
         {
-            runMessageLoop(100);
+            ASSERT_TRUE(runQueuedMessages());
             EXPECT_EQ(countOtherWindows(), 0);
         }
 
         header->windows.closeAll();
         header->fileChooser.reset();
-        ASSERT_TRUE(dispatchUntil([&] { return countOtherWindows() == 0; }));
+        ASSERT_TRUE(runMessageLoopUntil([&] { return countOtherWindows() == 0; }));
         EXPECT_EQ(header->bankBox.getSelectedId(), 1) << "nothing was imported";
     }
     EXPECT_EQ(snapshotFiles(), before);
@@ -220,7 +222,7 @@ TEST_F(HeaderBarMenuOnScreen, TheMenuOpensAtItsButtonAndGoesWithTheHeader)
 {
     header->menuButton.triggerClick();
     juce::Component* menu = nullptr;
-    ASSERT_TRUE(dispatchUntil(
+    ASSERT_TRUE(runMessageLoopUntil(
         [&]
         {
             auto& desktop = juce::Desktop::getInstance();
@@ -238,7 +240,7 @@ TEST_F(HeaderBarMenuOnScreen, TheMenuOpensAtItsButtonAndGoesWithTheHeader)
 
     header.reset();
     EXPECT_EQ(countOtherWindows(), 0);
-    runMessageLoop(200);
+    ASSERT_TRUE(runQueuedMessages());
     EXPECT_EQ(countOtherWindows(), 0);
 }
 
@@ -291,7 +293,7 @@ TEST_F(HeaderBarMenuOnScreen, TheChoosersOpenWithTheirTitlesAndFoldersAndCancelO
         SCOPED_TRACE(c.title);
         c.open();
         juce::Component* dialog = nullptr;
-        ASSERT_TRUE(dispatchUntil([&] { return (dialog = findWindow(c.title)) != nullptr; }));
+        ASSERT_TRUE(runMessageLoopUntil([&] { return (dialog = findWindow(c.title)) != nullptr; }));
         auto* browser = findChild<juce::FileBrowserComponent>(*dialog);
         ASSERT_NE(browser, nullptr);
         EXPECT_EQ(browser->getRoot(), c.folder);
@@ -356,7 +358,7 @@ TEST_F(HeaderBarMenuOnScreen, AHeaderGoneWhileTheDeleteQuestionIsOpenDeletesNoth
     header.reset();
 
     EXPECT_EQ(countOtherWindows(), 0);
-    runMessageLoop(200);
+    ASSERT_TRUE(runQueuedMessages());
     EXPECT_EQ(snapshotFiles(), before);
 }
 
@@ -412,7 +414,8 @@ TEST_F(HeaderBarMenuOnScreen, AnExportThatWorksShowsNothing)
     writePresets();
     exportAs("Club");
 
-    runMessageLoop(100);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return banks().getChildFile("Club.vynb").existsAsFile(); }));
+    ASSERT_TRUE(runQueuedMessages());
     EXPECT_EQ(countOtherWindows(), 0);
     const auto text = banks().getChildFile("Club.vynb").loadFileAsString();
     EXPECT_TRUE(text.contains("<OrvaneQuellorVynBank name=\"Club\"")) << text;
@@ -431,20 +434,20 @@ TEST_F(HeaderBarMenuOnScreen, AnImportShowsTheUserBankWithNothingSelectedAndTheS
 
     header->showImportExpansionChooser();
     juce::Component* dialog = nullptr;
-    ASSERT_TRUE(dispatchUntil([&] { return (dialog = findWindow("Import Orvane Quellor Vyn expansion")) != nullptr; }));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return (dialog = findWindow("Import Orvane Quellor Vyn expansion")) != nullptr; }));
     auto* browser = findChild<juce::FileBrowserComponent>(*dialog);
     ASSERT_NE(browser, nullptr);
     browser->setFileName("Club.vynb");
-    runMessageLoop(20);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return browser->getSelectedFile(0).getFileName() == "Club.vynb"; }));
     press(*dialog, "Open");
 
-    ASSERT_TRUE(dispatchUntil([&] { return header->bankBox.getSelectedId() == 2; }));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return header->bankBox.getSelectedId() == 2; }));
     EXPECT_EQ(header->presetBox.getNumItems(), 2);
     EXPECT_EQ(header->presetBox.getItemText(0), "Kick");
     EXPECT_EQ(header->presetBox.getItemText(1), "Wide");
     EXPECT_EQ(header->presetBox.getSelectedId(), 0);
     EXPECT_TRUE(presets().getChildFile("Kick.vynp").loadFileAsString().contains("value=\"20\""));
-    runMessageLoop(100);
+    ASSERT_TRUE(runQueuedMessages());
     EXPECT_EQ(fixture.allValues(), soundBefore);
     EXPECT_EQ(countOtherWindows(), 0);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HeaderBarTestSupport.h"
+#include "support/MessageLoopWait.h"
 #include "engine/ParameterIds.h"
 #include "ui/UiTestSupport.h"
 #include "ui/presets/PresetFileNames.h"
@@ -9,7 +10,7 @@
 namespace
 {
 namespace id = ovk::ParameterIds;
-using ovk::test::dispatchUntil;
+using ovk::test::runMessageLoopUntil;
 using ovk::ui::OpenWindows;
 
 // The visible desktop windows of the given type, other than the host window.
@@ -77,7 +78,7 @@ TEST_F(HeaderBarOnScreen, TheLoadChooserOpensOnThePresetsFolderAndCancelChangesN
     ASSERT_TRUE(f.configHome.getFolder().getChildFile("Brennik").deleteRecursively());
     f.header->loadButton.triggerClick();
 
-    ASSERT_TRUE(dispatchUntil([] { return ! findWindows<juce::FileChooserDialogBox>().empty(); }));
+    ASSERT_TRUE(runMessageLoopUntil([] { return ! findWindows<juce::FileChooserDialogBox>().empty(); }));
     auto* dialog = findWindows<juce::FileChooserDialogBox>().front();
     EXPECT_EQ(dialog->getName(), "Load Orvane Quellor Vyn preset");
     auto* browser = findChild<juce::FileBrowserComponent>(*dialog);
@@ -89,7 +90,7 @@ TEST_F(HeaderBarOnScreen, TheLoadChooserOpensOnThePresetsFolderAndCancelChangesN
     auto* cancel = findButton(*dialog, "Cancel");
     ASSERT_NE(cancel, nullptr);
     cancel->triggerClick();
-    ASSERT_TRUE(dispatchUntil([] { return findWindows<juce::FileChooserDialogBox>().empty(); }));
+    ASSERT_TRUE(runMessageLoopUntil([] { return findWindows<juce::FileChooserDialogBox>().empty(); }));
     ovk::test::dispatchPendingMessages();
 
     EXPECT_EQ(f.allValues(), before);
@@ -107,7 +108,7 @@ TEST_F(HeaderBarOnScreen, TheLoadChooserLoadsTheChosenFile)
     f.set(id::drive, 0.1f);
 
     f.header->showLoadPresetChooser();
-    ASSERT_TRUE(dispatchUntil([] { return ! findWindows<juce::FileChooserDialogBox>().empty(); }));
+    ASSERT_TRUE(runMessageLoopUntil([] { return ! findWindows<juce::FileChooserDialogBox>().empty(); }));
     auto* dialog = findWindows<juce::FileChooserDialogBox>().front();
     auto* browser = findChild<juce::FileBrowserComponent>(*dialog);
     ASSERT_NE(browser, nullptr);
@@ -116,7 +117,7 @@ TEST_F(HeaderBarOnScreen, TheLoadChooserLoadsTheChosenFile)
     ASSERT_NE(open, nullptr);
     open->triggerClick();
 
-    EXPECT_TRUE(dispatchUntil([&] { return std::abs(f.plain(id::drive) - 0.8f) < 1.0e-6f; }));
+    EXPECT_TRUE(runMessageLoopUntil([&] { return std::abs(f.plain(id::drive) - 0.8f) < 1.0e-6f; }));
     EXPECT_FALSE(f.host.undoManager.canUndo());
     EXPECT_EQ(f.header->bankBox.getSelectedId(), 1) << "the boxes stay as they were";
     EXPECT_EQ(f.header->presetBox.getSelectedId(), 1);
@@ -132,7 +133,7 @@ TEST_F(HeaderBarOnScreen, AFailedSaveShowsSavePresetAndChangesNothing)
 
     f.header->writePresetFile(target, "Blocked", "User", "");
 
-    ASSERT_TRUE(dispatchUntil([] { return ! findWindows<juce::AlertWindow>().empty(); }));
+    ASSERT_TRUE(runMessageLoopUntil([] { return ! findWindows<juce::AlertWindow>().empty(); }));
     auto* alert = findWindows<juce::AlertWindow>().front();
     EXPECT_EQ(alert->getName(), "Save Preset");
     EXPECT_EQ(alert->getDescription(), "Save Preset. The preset file could not be written.");
@@ -147,7 +148,7 @@ TEST_F(HeaderBarOnScreen, AFailedSaveShowsSavePresetAndChangesNothing)
     EXPECT_EQ(f.header->presetBox.getSelectedId(), 3);
 
     ok->triggerClick();
-    EXPECT_TRUE(dispatchUntil([] { return findWindows<juce::AlertWindow>().empty(); }));
+    EXPECT_TRUE(runMessageLoopUntil([] { return findWindows<juce::AlertWindow>().empty(); }));
 }
 
 TEST_F(HeaderBarOnScreen, DestroyingTheHeaderClosesEveryWindowItOpenedAndNoCallbackActs)
@@ -161,7 +162,7 @@ TEST_F(HeaderBarOnScreen, DestroyingTheHeaderClosesEveryWindowItOpenedAndNoCallb
                                OpenWindows::guarded(*f.header, [&answers](ovk::ui::HeaderBar&, int) { ++answers; }));
     ovk::ui::showMessageBox(f.header->windows, juce::MessageBoxIconType::InfoIcon, "Note", "Text", nullptr,
                             OpenWindows::guarded(*f.header, [&answers](ovk::ui::HeaderBar&, int) { ++answers; }));
-    ASSERT_TRUE(dispatchUntil([] { return findWindows<juce::FileChooserDialogBox>().size() == 1 && findWindows<juce::AlertWindow>().size() == 2; }));
+    ASSERT_TRUE(runMessageLoopUntil([] { return findWindows<juce::FileChooserDialogBox>().size() == 1 && findWindows<juce::AlertWindow>().size() == 2; }));
     EXPECT_EQ(f.header->windows.getNumOpen(), 2);
 
     f.header.reset();
@@ -201,16 +202,15 @@ TEST_F(HeaderBarOnScreen, TheYesNoQuestionAnswersByItsButtonsAndKeys)
         EXPECT_TRUE(question.isCurrentlyModal()) << c.label;
 
         c.answer(question);
-        EXPECT_TRUE(dispatchUntil([&result] { return result != -1; })) << c.label;
+        EXPECT_TRUE(runMessageLoopUntil([&result] { return result != -1; })) << c.label;
         EXPECT_EQ(result, c.expected) << c.label;
-        EXPECT_TRUE(dispatchUntil([] { return findWindows<juce::AlertWindow>().empty(); })) << c.label;
+        EXPECT_TRUE(runMessageLoopUntil([] { return findWindows<juce::AlertWindow>().empty(); })) << c.label;
     }
 }
 
 TEST_F(HeaderBarOnScreen, AMenuShownThroughTheWindowListClosesWithTheHeader)
 {
-    window.getPeer()->grabFocus();
-    ovk::test::dispatchPendingMessages();
+    ASSERT_TRUE(ovk::test::grabKeyboardFocus(*window.getPeer()));
 
     int chosen = 0;
     juce::PopupMenu menu;
@@ -236,10 +236,10 @@ TEST_F(HeaderBarOnScreen, ACallOutBoxStillOpenClosesWithTheHeader)
     juce::Component::SafePointer<juce::Component> contentAlive(content.get());
     auto& box = juce::CallOutBox::launchAsynchronously(std::move(content), f.header->getScreenBounds(), nullptr);
     f.header->browserBox = &box;
-    ASSERT_TRUE(dispatchUntil([] { return findWindows<juce::CallOutBox>().size() == 1; }));
+    ASSERT_TRUE(runMessageLoopUntil([] { return findWindows<juce::CallOutBox>().size() == 1; }));
 
     f.header.reset();
     EXPECT_TRUE(findWindows<juce::CallOutBox>().empty()) << "hidden at once";
-    EXPECT_TRUE(dispatchUntil([&contentAlive] { return contentAlive == nullptr; })) << "and deleted with its content";
+    EXPECT_TRUE(runMessageLoopUntil([&contentAlive] { return contentAlive == nullptr; })) << "and deleted with its content";
 }
 } // namespace

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HeaderBarTestSupport.h"
+#include "support/MessageLoopWait.h"
 #include "ui/UiTestSupport.h"
 #include "engine/ParameterIds.h"
 #include "ui/Palette.h"
@@ -74,7 +75,7 @@ TEST(HeaderBar, ControlsWearTheirColoursAndTheLookAndFeelAndFollowTheirParameter
 
     f.set(id::bypass, 1.0f);
     f.set(id::oversampling, 2.0f);
-    ovk::test::dispatchUntil([&] { return header.bypassButton.getToggleState() && header.oversamplingBox.getSelectedId() == 3; });
+    ovk::test::runMessageLoopUntil([&] { return header.bypassButton.getToggleState() && header.oversamplingBox.getSelectedId() == 3; });
     EXPECT_TRUE(header.bypassButton.getToggleState());
     EXPECT_EQ(header.oversamplingBox.getSelectedId(), 3);
 
@@ -104,7 +105,7 @@ TEST(HeaderBar, StepsThroughTheFactoryBankWithWrapAroundAndAppliesTheEntry)
         EXPECT_EQ(header.presetBox.getSelectedId(), c.expectedId) << c.startId << " " << c.delta;
         EXPECT_TRUE(f.factoryPresetsSelected.empty()) << "applied later, by the box's change message";
 
-        EXPECT_TRUE(ovk::test::dispatchUntil([&] { return ! f.factoryPresetsSelected.empty(); }));
+        EXPECT_TRUE(ovk::test::runMessageLoopUntil([&] { return ! f.factoryPresetsSelected.empty(); }));
         ovk::test::dispatchPendingMessages();
         EXPECT_EQ(f.factoryPresetsSelected, std::vector<int>({ c.expectedId - 1 })) << c.startId << " " << c.delta;
     }
@@ -138,7 +139,7 @@ TEST(HeaderBar, ListsTheUserBankByNameAndStepsThroughIt)
         header.presetBox.setSelectedId(0, juce::dontSendNotification);
         header.stepPreset(delta);
         EXPECT_EQ(header.presetBox.getSelectedId(), 1);
-        EXPECT_TRUE(ovk::test::dispatchUntil([&] { return std::abs(f.plain(id::drive) - 0.9f) < 1.0e-6f; })) << delta;
+        EXPECT_TRUE(ovk::test::runMessageLoopUntil([&] { return std::abs(f.plain(id::drive) - 0.9f) < 1.0e-6f; })) << delta;
         EXPECT_FALSE(f.host.undoManager.canUndo());
     }
 

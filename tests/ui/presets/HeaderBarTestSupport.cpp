@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HeaderBarTestSupport.h"
+#include "support/MessageLoopWait.h"
 
 #include "engine/ParameterIds.h"
 #include "engine/ParameterValues.h"

@@ -5,12 +5,6 @@
 
 #include <cstdlib>
 
-namespace juce
-{
-// The framework's own dispatch step of the Linux message loop (see UiTestSupport.cpp).
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace ovk::test
 {
 ScopedEnvironment::ScopedEnvironment(const char* variable, const char* value) : name(variable)
@@ -78,27 +72,6 @@ juce::File createUniqueTemporaryFolder(const juce::String& prefix)
         if (! folder.exists() && folder.createDirectory().wasOk())
             return folder;
     }
-}
-
-void dispatchPendingMessages()
-{
-    // Bounded, so that a message that keeps posting itself cannot hang the test.
-    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-    {
-    }
-}
-
-bool dispatchUntil(const std::function<bool()>& condition, int timeoutMilliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMilliseconds);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
-    }
-    return true;
 }
 
 void writeText(const juce::File& file, const juce::String& text)

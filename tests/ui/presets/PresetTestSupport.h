@@ -52,13 +52,6 @@ private:
 // at the same moment.
 juce::File createUniqueTemporaryFolder(const juce::String& prefix);
 
-// Dispatches the messages that are waiting (and those they post in turn) until none is
-// left.
-void dispatchPendingMessages();
-
-// Dispatches messages until the condition holds or the time is up; whether it holds.
-bool dispatchUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 5000);
-
 // Writes the text to the file as it is (no line-break conversion); the file's folder is
 // created.
 void writeText(const juce::File& file, const juce::String& text);
