@@ -366,6 +366,7 @@ TEST_F(Vst3HostTest, StateRoundTripsIntoASecondInstance)
     EXPECT_EQ(second->getCurrentProgram(), 0);
     first->releaseResources();
 }
+
 TEST_F(Vst3HostTest, ARestoredStateWinsOverAProgramChangeJustBeforeIt)
 {
     const auto source = createInstance();
