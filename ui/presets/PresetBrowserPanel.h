@@ -90,6 +90,7 @@ public:
 
     private:
         void chooseRow(int row);
+        void repaintRow(int row);
 
         std::vector<BrowserPresetItem> items;
         int selectedRow = -1;
