@@ -57,6 +57,22 @@ juce::Range<int> rowsMeeting(juce::Rectangle<int> area, int rowHeight, size_t ro
     return { start, juce::jlimit(start, count, end) };
 }
 
+// Scrolls the viewport that shows the list by as little as brings the row into view, with
+// the list's margin above the first row and below the last.
+void scrollIntoView(juce::Component& list, juce::Rectangle<int> row)
+{
+    auto* viewport = list.findParentComponentOfClass<juce::Viewport>();
+    if (viewport == nullptr)
+        return;
+
+    const auto wanted = row.expanded(0, listTop);
+    const auto view = viewport->getViewArea();
+    if (wanted.getY() < view.getY())
+        viewport->setViewPosition(view.getX(), wanted.getY());
+    else if (wanted.getBottom() > view.getBottom())
+        viewport->setViewPosition(view.getX(), juce::jmin(wanted.getY(), wanted.getBottom() - view.getHeight()));
+}
+
 bool isHighlightedCategory(const juce::String& text, const juce::String& selection)
 {
     return text == selection || (selection.isEmpty() && text == PresetBrowserPanel::CategoryList::allCategoryName);
@@ -70,9 +86,19 @@ void PresetBrowserPanel::CategoryList::setSelectedCategory(const juce::String& c
 {
     const auto previous = std::exchange(selectedCategory, category);
 
+    auto firstHighlighted = -1;
     for (size_t k = 0; k < categories.size(); ++k)
-        if (isHighlightedCategory(categories[k], selectedCategory) != isHighlightedCategory(categories[k], previous))
-            repaint(rowBounds(*this, static_cast<int>(k), categoryRowHeight));
+    {
+        const auto row = static_cast<int>(k);
+        const auto highlighted = isHighlightedCategory(categories[k], selectedCategory);
+        if (highlighted != isHighlightedCategory(categories[k], previous))
+            repaint(rowBounds(*this, row, categoryRowHeight));
+        if (highlighted && firstHighlighted < 0)
+            firstHighlighted = row;
+    }
+
+    if (firstHighlighted >= 0)
+        scrollIntoView(*this, rowBounds(*this, firstHighlighted, categoryRowHeight));
 }
 
 void PresetBrowserPanel::CategoryList::paint(juce::Graphics& g)
@@ -140,6 +166,7 @@ void PresetBrowserPanel::PresetList::setItems(std::vector<BrowserPresetItem> new
     selectedRow = n == 0 ? -1 : juce::jmin(juce::jmax(selectedRow, 0), n - 1);
     setSize(getWidth(), juce::jmax(n, 1) * presetRowHeight + 8);
     repaint();
+    keepSelectedRowInView();
 }
 
 void PresetBrowserPanel::PresetList::selectFirst()
@@ -161,6 +188,7 @@ void PresetBrowserPanel::PresetList::chooseRow(int row)
 {
     repaintRow(std::exchange(selectedRow, row));
     repaintRow(row);
+    keepSelectedRowInView();
 
     if (onPresetSelected)
         onPresetSelected(items[static_cast<size_t>(row)]);
@@ -196,6 +224,12 @@ void PresetBrowserPanel::PresetList::repaintRow(int row)
 {
     if (row >= 0)
         repaint(rowBounds(*this, row, presetRowHeight));
+}
+
+void PresetBrowserPanel::PresetList::keepSelectedRowInView()
+{
+    if (selectedRow >= 0)
+        scrollIntoView(*this, rowBounds(*this, selectedRow, presetRowHeight));
 }
 
 void PresetBrowserPanel::PresetList::mouseDown(const juce::MouseEvent& e)
