@@ -243,28 +243,6 @@ TEST_F(HeaderBarOnScreen, ACallOutBoxStillOpenClosesWithTheHeader)
     EXPECT_TRUE(findWindows<juce::CallOutBox>().empty()) << "hidden at once";
     EXPECT_TRUE(runMessageLoopUntil([&contentAlive] { return contentAlive == nullptr; })) << "and deleted with its content";
 }
-// A press of the right mouse button at the middle of the component, the one that opens a
-// text field's menu.
-juce::MouseEvent rightButtonPressOn(juce::Component& component)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const auto middle = component.getLocalBounds().getCentre().toFloat();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             middle,
-             juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             middle,
-             now,
-             1,
-             false };
-}
 
 juce::Component* findWindowNamed(const juce::String& name)
 {
@@ -272,17 +250,6 @@ juce::Component* findWindowNamed(const juce::String& name)
         if (window->getName() == name)
             return window;
     return nullptr;
-}
-
-// The visible desktop windows besides the test's own.
-int countWindowsBesides(const juce::Component& own)
-{
-    int count = 0;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent(i); c != &own && c->isVisible())
-            ++count;
-    return count;
 }
 
 TEST_F(HeaderBarOnScreen, ClosingTheHeaderClosesWhatItsFileDialogsOpened)
@@ -298,33 +265,30 @@ TEST_F(HeaderBarOnScreen, ClosingTheHeaderClosesWhatItsFileDialogsOpened)
         std::function<void(juce::FileChooserDialogBox&)> openFromDialog;
         const char* opened; // the name of the window that opens
     };
+    const auto pressButton = [](const char* text)
+    {
+        return [text](juce::FileChooserDialogBox& dialog)
+        {
+            auto* button = findButton(dialog, text);
+            ASSERT_NE(button, nullptr) << text;
+            button->triggerClick();
+        };
+    };
     const Case cases[] = {
         { "the Load chooser's file name menu", [](ovk::ui::HeaderBar& h) { h.showLoadPresetChooser(); },
           [](juce::FileChooserDialogBox& dialog)
           {
               auto* field = findChild<juce::TextEditor>(dialog);
               ASSERT_NE(field, nullptr);
-              const auto press = rightButtonPressOn(*field);
+              const auto press = ovk::test::mouseEventAt(*field, { 10.0f, 5.0f }, juce::ModifierKeys::rightButtonModifier);
               field->mouseUp(press); // a first click focuses the field; the menu comes with the next
               field->mouseDown(press);
           },
           "menu" },
         { "the export chooser's New Folder box", [](ovk::ui::HeaderBar& h) { h.showExportExpansionChooser(); },
-          [](juce::FileChooserDialogBox& dialog)
-          {
-              auto* newFolder = findButton(dialog, "New Folder");
-              ASSERT_NE(newFolder, nullptr);
-              newFolder->triggerClick();
-          },
-          "New Folder" },
+          pressButton("New Folder"), "New Folder" },
         { "the export's question about the existing file", [](ovk::ui::HeaderBar& h) { h.showExportExpansionChooser(); },
-          [](juce::FileChooserDialogBox& dialog)
-          {
-              auto* save = findButton(dialog, "Save");
-              ASSERT_NE(save, nullptr);
-              save->triggerClick();
-          },
-          "Export Expansion" },
+          pressButton("Save"), "Export Expansion" },
     };
 
     for (const auto& c : cases)
@@ -342,7 +306,7 @@ TEST_F(HeaderBarOnScreen, ClosingTheHeaderClosesWhatItsFileDialogsOpened)
 
         f.header.reset();
 
-        EXPECT_EQ(countWindowsBesides(window), 0) << "closed at once, not on a later message";
+        EXPECT_EQ(findWindows<juce::Component>(), std::vector<juce::Component*> { &window }) << "closed at once, not on a later message";
         EXPECT_EQ(juce::TopLevelWindow::getNumTopLevelWindows(), 0);
         ASSERT_TRUE(runQueuedMessages());
         EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), 1) << "and deleted";
