@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace
@@ -290,6 +292,7 @@ TEST(PresetBrowserLists, SelectedPresetCardIsHighlighted)
             EXPECT_TRUE(showsGradientAt(image, 6, y, cardTop, 36.0f, 0xff0e2237, 0xff061422));
     }
 }
+
 // Passes everything to a software renderer on an image and counts the drawing operations that
 // reach it, those that the renderer then clips away included.
 class CountingContext final : public juce::LowLevelGraphicsContext
@@ -335,8 +338,8 @@ private:
     juce::LowLevelGraphicsSoftwareRenderer renderer;
 };
 
-// The two lists, each with `rows` rows of 6 px text, its second row selected, at the width the
-// panel gives it.
+// The two lists, each with `rows` rows and its second row selected, at the width the panel
+// gives it.
 struct ListCase
 {
     const char* name;
@@ -391,7 +394,7 @@ TEST(PresetBrowserLists, APaintOfPartOfTheListDrawsAllThatPartShows)
         auto component = list.make(6);
         const auto whole = paintArea(*component, component->getLocalBounds());
 
-        // As strips of the list: rows given as (first pixel row, pixel rows).
+        // Strips of the list, as (first pixel row, number of pixel rows).
         const std::pair<int, int> areas[] = {
             { 4 + 2 * h, h },          // exactly row 2
             { 4 + h - 3, 6 },          // the last pixel rows of row 0 and the first of row 1
@@ -454,27 +457,30 @@ public:
 
 TEST(PresetBrowserLists, AMovedSelectionRepaintsTheRowsItLeavesAndReaches)
 {
+    const auto& presetList = listCases[0];
+    const auto& categoryList = listCases[1];
     struct Case
     {
         const char* what;
-        int rowHeight;
+        const ListCase& list;
         std::function<void(juce::Component&)> act;
         int from, to;
     };
     const Case cases[] = {
-        { "preset row pressed", 42,
+        { "preset row pressed", presetList,
           [](juce::Component& c) { c.mouseDown(mouseEventAt(c, { 100.0f, 4.0f + 42.0f * 20 + 10.0f })); }, 1, 20 },
-        { "preset step", 42, [](juce::Component& c) { dynamic_cast<PresetList&>(c).selectRelative(-1); }, 1, 0 },
-        { "category set", 22, [](juce::Component& c) { dynamic_cast<CategoryList&>(c).setSelectedCategory("Category 9"); }, 1, 9 },
-        { "category pressed", 22,
+        { "preset step", presetList, [](juce::Component& c) { dynamic_cast<PresetList&>(c).selectRelative(-1); }, 1, 0 },
+        { "category set", categoryList,
+          [](juce::Component& c) { dynamic_cast<CategoryList&>(c).setSelectedCategory("Category 9"); }, 1, 9 },
+        { "category pressed", categoryList,
           [](juce::Component& c) { c.mouseDown(mouseEventAt(c, { 30.0f, 4.0f + 22.0f * 12 + 10.0f })); }, 1, 12 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const auto& list = c.rowHeight == 42 ? listCases[0] : listCases[1];
-        auto component = list.make(30);
+        const auto rowHeight = c.list.rowHeight;
+        auto component = c.list.make(30);
         component->setVisible(true);
         auto* repainted = new RepaintedAreas();
         component->setCachedComponentImage(repainted); // the component owns it from here
@@ -484,7 +490,7 @@ TEST(PresetBrowserLists, AMovedSelectionRepaintsTheRowsItLeavesAndReaches)
 
         juce::RectangleList<int> expected;
         for (const auto row : { c.from, c.to })
-            expected.add({ 0, 4 + row * c.rowHeight, component->getWidth(), c.rowHeight });
+            expected.add({ 0, 4 + row * rowHeight, component->getWidth(), rowHeight });
         auto beyond = repainted->areas;
         beyond.subtract(expected);
         auto missed = expected;

@@ -422,6 +422,7 @@ TEST_F(PresetBrowserPanelTest, ShrinksWithoutNegativeSizes)
         ovk::test::paintComponent(*panel, juce::jmax(size.x, 1), juce::jmax(size.y, 1));
     }
 }
+
 std::string twoDigits(int i)
 {
     return juce::String(i).paddedLeft('0', 2).toStdString();
