@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace
@@ -288,6 +290,213 @@ TEST(PresetBrowserLists, SelectedPresetCardIsHighlighted)
             EXPECT_TRUE(showsGradientAt(image, 6, y, cardTop, 36.0f, 0xff123d5e, 0xff071e33));
         else
             EXPECT_TRUE(showsGradientAt(image, 6, y, cardTop, 36.0f, 0xff0e2237, 0xff061422));
+    }
+}
+
+// Passes everything to a software renderer on an image and counts the drawing operations that
+// reach it, those that the renderer then clips away included.
+class CountingContext final : public juce::LowLevelGraphicsContext
+{
+public:
+    explicit CountingContext(const juce::Image& image)
+        : renderer(image)
+    {
+    }
+
+    int drawingOperations = 0;
+
+    bool isVectorDevice() const override { return false; }
+    void setOrigin(juce::Point<int> origin) override { renderer.setOrigin(origin); }
+    void addTransform(const juce::AffineTransform& t) override { renderer.addTransform(t); }
+    float getPhysicalPixelScaleFactor() override { return renderer.getPhysicalPixelScaleFactor(); }
+    bool clipToRectangle(const juce::Rectangle<int>& r) override { return renderer.clipToRectangle(r); }
+    bool clipToRectangleList(const juce::RectangleList<int>& r) override { return renderer.clipToRectangleList(r); }
+    void excludeClipRectangle(const juce::Rectangle<int>& r) override { renderer.excludeClipRectangle(r); }
+    void clipToPath(const juce::Path& p, const juce::AffineTransform& t) override { renderer.clipToPath(p, t); }
+    void clipToImageAlpha(const juce::Image& i, const juce::AffineTransform& t) override { renderer.clipToImageAlpha(i, t); }
+    bool clipRegionIntersects(const juce::Rectangle<int>& r) override { return renderer.clipRegionIntersects(r); }
+    juce::Rectangle<int> getClipBounds() const override { return renderer.getClipBounds(); }
+    bool isClipEmpty() const override { return renderer.isClipEmpty(); }
+    void saveState() override { renderer.saveState(); }
+    void restoreState() override { renderer.restoreState(); }
+    void beginTransparencyLayer(float opacity) override { renderer.beginTransparencyLayer(opacity); }
+    void endTransparencyLayer() override { renderer.endTransparencyLayer(); }
+    void setFill(const juce::FillType& f) override { renderer.setFill(f); }
+    void setOpacity(float opacity) override { renderer.setOpacity(opacity); }
+    void setInterpolationQuality(juce::Graphics::ResamplingQuality q) override { renderer.setInterpolationQuality(q); }
+    void fillRect(const juce::Rectangle<int>& r, bool replace) override { ++drawingOperations; renderer.fillRect(r, replace); }
+    void fillRect(const juce::Rectangle<float>& r) override { ++drawingOperations; renderer.fillRect(r); }
+    void fillRectList(const juce::RectangleList<float>& r) override { ++drawingOperations; renderer.fillRectList(r); }
+    void fillPath(const juce::Path& p, const juce::AffineTransform& t) override { ++drawingOperations; renderer.fillPath(p, t); }
+    void drawImage(const juce::Image& i, const juce::AffineTransform& t) override { ++drawingOperations; renderer.drawImage(i, t); }
+    void drawLine(const juce::Line<float>& l) override { ++drawingOperations; renderer.drawLine(l); }
+    void setFont(const juce::Font& f) override { renderer.setFont(f); }
+    const juce::Font& getFont() override { return renderer.getFont(); }
+    void drawGlyph(int glyph, const juce::AffineTransform& t) override { ++drawingOperations; renderer.drawGlyph(glyph, t); }
+
+private:
+    juce::LowLevelGraphicsSoftwareRenderer renderer;
+};
+
+// The two lists, each with `rows` rows and its second row selected, at the width the panel
+// gives it.
+struct ListCase
+{
+    const char* name;
+    int rowHeight;
+    std::function<std::unique_ptr<juce::Component>(int rows)> make;
+};
+
+const ListCase listCases[] = {
+    { "preset list", 42,
+      [](int rows)
+      {
+          auto list = std::make_unique<PresetList>();
+          list->setSize(570, 10);
+          list->setItems(numberedRows(rows)); // row 0 highlighted
+          list->selectRelative(+1);
+          return std::unique_ptr<juce::Component>(std::move(list));
+      } },
+    { "category list", 22,
+      [](int rows)
+      {
+          auto list = std::make_unique<CategoryList>();
+          list->categories.push_back(CategoryList::allCategoryName);
+          for (int i = 1; i < rows; ++i)
+              list->categories.push_back("Category " + juce::String(i));
+          list->setSize(224, rows * 22 + 8);
+          list->setSelectedCategory("Category 1");
+          return std::unique_ptr<juce::Component>(std::move(list));
+      } },
+};
+
+// The list painted into an image of its size, with only the area given being repainted.
+juce::Image paintArea(juce::Component& list, juce::Rectangle<int> area, int* drawingOperations = nullptr)
+{
+    juce::Image image(juce::Image::ARGB, list.getWidth(), list.getHeight(), true);
+    CountingContext context(image);
+    {
+        juce::Graphics g(context);
+        g.reduceClipRegion(area);
+        list.paint(g);
+    }
+    if (drawingOperations != nullptr)
+        *drawingOperations = context.drawingOperations;
+    return image;
+}
+
+TEST(PresetBrowserLists, APaintOfPartOfTheListDrawsAllThatPartShows)
+{
+    for (const auto& list : listCases)
+    {
+        SCOPED_TRACE(list.name);
+        const auto h = list.rowHeight;
+        auto component = list.make(6);
+        const auto whole = paintArea(*component, component->getLocalBounds());
+
+        // Strips of the list, as (first pixel row, number of pixel rows).
+        const std::pair<int, int> areas[] = {
+            { 4 + 2 * h, h },          // exactly row 2
+            { 4 + h - 3, 6 },          // the last pixel rows of row 0 and the first of row 1
+            { 0, 6 },                  // the margin above row 0 and its top
+            { 4 + 6 * h - 2, 6 },      // the bottom of the last row and the margin below it
+            { 4 + 4 * h + 1, 1 },      // one pixel row
+        };
+        for (const auto& [top, height] : areas)
+        {
+            SCOPED_TRACE(std::to_string(top) + " + " + std::to_string(height));
+            const juce::Rectangle<int> area { 0, top, component->getWidth(), height };
+            const auto part = paintArea(*component, area);
+
+            int differing = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = 0; x < area.getRight(); ++x)
+                    differing += part.getPixelAt(x, y) != whole.getPixelAt(x, y) ? 1 : 0;
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
+
+TEST(PresetBrowserLists, APaintOfOneRowCostsAsMuchWhateverTheLengthOfTheList)
+{
+    for (const auto& list : listCases)
+    {
+        SCOPED_TRACE(list.name);
+        const juce::Rectangle<int> rowTwo { 0, 4 + 2 * list.rowHeight, 570, list.rowHeight };
+
+        int shortList = 0;
+        int longList = 0;
+        paintArea(*list.make(6), rowTwo, &shortList);
+        paintArea(*list.make(600), rowTwo, &longList);
+
+        EXPECT_GT(shortList, 0);
+        EXPECT_EQ(longList, shortList);
+    }
+}
+
+// Sits where the framework keeps a component's cached image, which is told of every area the
+// component asks to repaint.
+class RepaintedAreas final : public juce::CachedComponentImage
+{
+public:
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.add({ 0, 0, 1 << 20, 1 << 20 });
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        areas.add(area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> areas;
+};
+
+TEST(PresetBrowserLists, AMovedSelectionRepaintsTheRowsItLeavesAndReaches)
+{
+    const auto& presetList = listCases[0];
+    const auto& categoryList = listCases[1];
+    struct Case
+    {
+        const char* what;
+        const ListCase& list;
+        std::function<void(juce::Component&)> act;
+        int from, to;
+    };
+    const Case cases[] = {
+        { "preset row pressed", presetList,
+          [](juce::Component& c) { c.mouseDown(mouseEventAt(c, { 100.0f, 4.0f + 42.0f * 20 + 10.0f })); }, 1, 20 },
+        { "preset step", presetList, [](juce::Component& c) { dynamic_cast<PresetList&>(c).selectRelative(-1); }, 1, 0 },
+        { "category set", categoryList,
+          [](juce::Component& c) { dynamic_cast<CategoryList&>(c).setSelectedCategory("Category 9"); }, 1, 9 },
+        { "category pressed", categoryList,
+          [](juce::Component& c) { c.mouseDown(mouseEventAt(c, { 30.0f, 4.0f + 22.0f * 12 + 10.0f })); }, 1, 12 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto rowHeight = c.list.rowHeight;
+        auto component = c.list.make(30);
+        component->setVisible(true);
+        auto* repainted = new RepaintedAreas();
+        component->setCachedComponentImage(repainted); // the component owns it from here
+        repainted->areas.clear();
+
+        c.act(*component);
+
+        juce::RectangleList<int> expected;
+        for (const auto row : { c.from, c.to })
+            expected.add({ 0, 4 + row * rowHeight, component->getWidth(), rowHeight });
+        auto beyond = repainted->areas;
+        beyond.subtract(expected);
+        auto missed = expected;
+        missed.subtract(repainted->areas);
+        EXPECT_TRUE(beyond.isEmpty()) << "repainted beyond the two rows: " << beyond.getBounds().toString();
+        EXPECT_TRUE(missed.isEmpty()) << "not repainted: " << missed.getBounds().toString();
     }
 }
 } // namespace

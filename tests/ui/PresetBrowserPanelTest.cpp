@@ -422,6 +422,116 @@ TEST_F(PresetBrowserPanelTest, ShrinksWithoutNegativeSizes)
         ovk::test::paintComponent(*panel, juce::jmax(size.x, 1), juce::jmax(size.y, 1));
     }
 }
+
+std::string twoDigits(int i)
+{
+    return juce::String(i).paddedLeft('0', 2).toStdString();
+}
+
+// Forty rows in each bank, "Row 00" to "Row 39" in name order, stored alternately as "Even"
+// and "Odd": about twelve rows show at a time.
+std::vector<BrowserPresetItem> fortyRowsInEachBank()
+{
+    std::vector<BrowserPresetItem> items;
+    for (const auto bank : { 1, 2 })
+        for (int i = 0; i < 40; ++i)
+            items.push_back(browserItem(bank, i, ("Row " + twoDigits(i)).c_str(), i % 2 == 0 ? "Even" : "Odd"));
+    return items;
+}
+
+// Whether the strip of the list from top to top + height lies wholly in the part of the list
+// that the viewport shows.
+testing::AssertionResult shownBy(const juce::Viewport& viewport, int top, int height)
+{
+    const auto view = viewport.getViewArea();
+    if (view.getY() <= top && top + height <= view.getBottom())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the strip " << top << " to " << top + height << " lies outside the view "
+                                       << view.getY() << " to " << view.getBottom();
+}
+
+TEST_F(PresetBrowserPanelTest, TheSelectedRowIsScrolledIntoViewWhereverTheSelectionMoves)
+{
+    const auto press = [](juce::Button* button, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            button->onClick();
+    };
+    // Selects row 2 and scrolls the list to its end, as the scroll bar would.
+    const auto selectRowTwoAndScrollAway = [&press](BrowserParts& p)
+    {
+        press(p.nextButton, 2);
+        p.presetViewport->setViewPosition(0, p.presetList->getHeight());
+        ASSERT_FALSE(shownBy(*p.presetViewport, 4 + 2 * 42, 42));
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(BrowserParts&)> act;
+        int row;
+    };
+    const Case cases[] = {
+        { "twenty steps forward", [&](BrowserParts& p) { press(p.nextButton, 20); }, 20 },
+        { "forward from the last row to the first", [&](BrowserParts& p) { press(p.nextButton, 40); }, 0 },
+        { "back from the first row to the last", [&](BrowserParts& p) { press(p.previousButton, 1); }, 39 },
+        { "back past the top of the view", [&](BrowserParts& p) { press(p.previousButton, 31); }, 9 },
+        { "a category chosen", [&](BrowserParts& p)
+          {
+              press(p.nextButton, 20);
+              BrowserParts::pick(p.categoryBox(), "All");
+          }, 0 },
+        { "a type filter", [&](BrowserParts& p)
+          {
+              selectRowTwoAndScrollAway(p);
+              BrowserParts::pick(p.typeBox(), "Odd");
+          }, 2 },
+        { "another sort", [&](BrowserParts& p)
+          {
+              selectRowTwoAndScrollAway(p);
+              BrowserParts::pick(p.orderBox(), 2);
+          }, 2 },
+        { "the other bank", [&](BrowserParts& p)
+          {
+              selectRowTwoAndScrollAway(p);
+              BrowserParts::pick(p.bankBox(), 2);
+          }, 2 },
+        { "a filter that leaves fewer rows", [&](BrowserParts& p)
+          {
+              press(p.nextButton, 2);
+              press(p.previousButton, 3);
+              BrowserParts::pick(p.typeBox(), "Even");
+          }, 19 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        open(fortyRowsInEachBank(), 1);
+        c.act(*parts);
+        EXPECT_EQ(parts->presetList->getSelectedRow(), c.row);
+        EXPECT_TRUE(shownBy(*parts->presetViewport, 4 + 42 * c.row, 42));
+    }
+}
+
+TEST_F(PresetBrowserPanelTest, ACategoryChosenInTheBoxIsScrolledIntoTheCategoryList)
+{
+    std::vector<BrowserPresetItem> items;
+    for (int i = 0; i < 40; ++i)
+        items.push_back(browserItem(1, i, "Plain", ("Group " + twoDigits(i)).c_str()));
+    open(items, 1);
+
+    // Row 0 is "All"; "Group 00" follows it.
+    const std::pair<const char*, int> picks[] = { { "Group 35", 36 }, { "All", 0 }, { "Group 39", 40 }, { "Group 05", 6 } };
+    for (const auto& [category, row] : picks)
+    {
+        SCOPED_TRACE(category);
+        BrowserParts::pick(parts->categoryBox(), category);
+        EXPECT_EQ(parts->categoryList->getSelectedCategory(), row == 0 ? "" : category);
+        EXPECT_TRUE(shownBy(*parts->categoryViewport, 4 + 22 * row, 22));
+    }
+}
+
 // A picture of the browser as it opens on the factory bank, for people to look at.
 TEST(UiSnapshots, PresetBrowserWithTheFactoryBank)
 {

@@ -81,12 +81,12 @@ void writeSnapshot(const juce::Image& image, const juce::String& name)
     ASSERT_TRUE(png.writeImageToStream(image, stream)) << file.getFullPathName();
 }
 
-juce::MouseEvent mouseEventAt(juce::Component& component, juce::Point<float> position)
+juce::MouseEvent mouseEventAt(juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
 {
     const auto now = juce::Time::getCurrentTime();
     return { juce::Desktop::getInstance().getMainMouseSource(),
              position,
-             juce::ModifierKeys(),
+             modifiers,
              juce::MouseInputSource::defaultPressure,
              juce::MouseInputSource::defaultOrientation,
              juce::MouseInputSource::defaultRotation,

@@ -23,9 +23,10 @@ int countPixelsDifferingFromCorner(const juce::Image& image, juce::Rectangle<int
 // Writes the image as <name>.png into the build's snapshot folder.
 void writeSnapshot(const juce::Image& image, const juce::String& name);
 
-// A mouse event at a position in the component's coordinates. Only the position and the
-// component matter to the controls under test.
-juce::MouseEvent mouseEventAt(juce::Component& component, juce::Point<float> position);
+// A mouse event at a position in the component's coordinates. Only the position, the
+// component and the modifiers (a right button for a pop-up menu) matter to the controls
+// under test.
+juce::MouseEvent mouseEventAt(juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers = {});
 
 // Counts the whole-component repaints a component asks for, from the moment it is created
 // until it is destroyed. The component must be visible and have a size.

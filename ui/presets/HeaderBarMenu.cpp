@@ -79,11 +79,13 @@ void HeaderBar::showExportExpansionChooser()
                                                       expansionPattern,
                                                       false);
 
-    fileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                 | juce::FileBrowserComponent::warnAboutOverwriting,
-                             OpenWindows::guarded(*this,
-                                                  [](HeaderBar& header, const juce::FileChooser& chooser)
-                                                  { header.exportExpansionChooserFinished(chooser); }));
+    // Without the dialog's own overwrite warning: its box would outlive the header. We ask
+    // once the dialog has returned, about the file the export really writes.
+    windows.launchChooser(*fileChooser,
+                          juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                          OpenWindows::guarded(*this,
+                                               [](HeaderBar& header, const juce::FileChooser& chooser)
+                                               { header.exportExpansionChooserFinished(chooser); }));
 }
 
 void HeaderBar::exportExpansionChooserFinished(const juce::FileChooser& chooser)
@@ -93,27 +95,24 @@ void HeaderBar::exportExpansionChooserFinished(const juce::FileChooser& chooser)
         return;
 
     const auto target = getExpansionFileForChoice(chosen);
-
-    // The chooser asked about the name as chosen; a file that only the new extension makes
-    // the target has not been confirmed by anyone.
-    if (target != chosen && target.exists())
+    if (! target.exists())
     {
-        const auto text = getReplaceExpansionQuestionText(target);
-        showYesNoQuestion(windows,
-                          juce::MessageBoxIconType::WarningIcon,
-                          text.title,
-                          text.message,
-                          this,
-                          OpenWindows::guarded(*this,
-                                               [target](HeaderBar& header, int result)
-                                               {
-                                                   if (result == 1)
-                                                       exportUserBankOrWarn(header, target);
-                                               }));
+        exportUserBankOrWarn(*this, target);
         return;
     }
 
-    exportUserBankOrWarn(*this, target);
+    const auto text = getReplaceExpansionQuestionText(target);
+    showYesNoQuestion(windows,
+                      juce::MessageBoxIconType::WarningIcon,
+                      text.title,
+                      text.message,
+                      this,
+                      OpenWindows::guarded(*this,
+                                           [target](HeaderBar& header, int result)
+                                           {
+                                               if (result == 1)
+                                                   exportUserBankOrWarn(header, target);
+                                           }));
 }
 
 void HeaderBar::showImportExpansionChooser()
@@ -123,10 +122,11 @@ void HeaderBar::showImportExpansionChooser()
                                                       expansionPattern,
                                                       false);
 
-    fileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                             OpenWindows::guarded(*this,
-                                                  [](HeaderBar& header, const juce::FileChooser& chooser)
-                                                  { header.importExpansionChooserFinished(chooser); }));
+    windows.launchChooser(*fileChooser,
+                          juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          OpenWindows::guarded(*this,
+                                               [](HeaderBar& header, const juce::FileChooser& chooser)
+                                               { header.importExpansionChooserFinished(chooser); }));
 }
 
 void HeaderBar::importExpansionChooserFinished(const juce::FileChooser& chooser)

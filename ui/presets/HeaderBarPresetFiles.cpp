@@ -80,10 +80,11 @@ void HeaderBar::showLoadPresetChooser()
                                                       "*.vynp",
                                                       false);
 
-    fileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                             OpenWindows::guarded(*this,
-                                                  [](HeaderBar& header, const juce::FileChooser& chooser)
-                                                  { header.loadPresetChooserFinished(chooser); }));
+    windows.launchChooser(*fileChooser,
+                          juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          OpenWindows::guarded(*this,
+                                               [](HeaderBar& header, const juce::FileChooser& chooser)
+                                               { header.loadPresetChooserFinished(chooser); }));
 }
 
 void HeaderBar::loadPresetChooserFinished(const juce::FileChooser& chooser)

@@ -37,8 +37,8 @@ BoxText getRenameExpansionNoticeText();
 // The question before the whole User Bank is deleted.
 BoxText getDeleteUserBankQuestionText();
 
-// The question before an export replaces `file`, an existing file the user did not choose
-// under that name (the export gave the chosen name the ".vynb" extension).
+// The question before an export replaces `file`, an existing file: the one the user chose,
+// or the one the export made of it by giving it the ".vynb" extension.
 BoxText getReplaceExpansionQuestionText(const juce::File& file);
 
 // The warning after an export could not write its file.

@@ -18,56 +18,93 @@ void OpenWindows::add(juce::Component& window, Ownership ownership)
     windows.push_back({ &window, ownership });
 }
 
-void OpenWindows::addTopModalComponent(Ownership ownership)
+void OpenWindows::addWindowOpenedBy(const std::function<void()>& launch, Ownership ownership)
 {
-    if (auto* top = juce::ModalComponentManager::getInstance()->getModalComponent(0))
-        add(*top, ownership);
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    auto* before = modal.getModalComponent(0);
+    launch();
+
+    if (auto* after = modal.getModalComponent(0); after != nullptr && after != before)
+        add(*after, ownership);
 }
 
 void OpenWindows::showMenu(juce::PopupMenu menu,
                            const juce::PopupMenu::Options& options,
                            std::function<void(int)> onResult)
 {
-    auto* before = juce::ModalComponentManager::getInstance()->getModalComponent(0);
-    menu.showMenuAsync(options, std::move(onResult));
-
-    auto* after = juce::ModalComponentManager::getInstance()->getModalComponent(0);
     // The menu's window belongs to the framework's completion callback, which deletes it.
-    if (after != nullptr && after != before)
-        add(*after, Ownership::framework);
+    addWindowOpenedBy([&] { menu.showMenuAsync(options, std::move(onResult)); }, Ownership::framework);
 }
+
+void OpenWindows::launchChooser(juce::FileChooser& chooser,
+                                int flags,
+                                std::function<void(const juce::FileChooser&)> onFinished)
+{
+    // Noted for what the dialog may open: its "New Folder" box, its fields' menus.
+    addWindowOpenedBy([&] { chooser.launchAsync(flags, std::move(onFinished)); }, Ownership::framework);
+}
+
+bool OpenWindows::isNoted(const juce::Component* window) const
+{
+    return std::any_of(windows.begin(), windows.end(), [window](const auto& entry) { return entry.window == window; });
+}
+
+namespace
+{
+void closeWindow(juce::Component& window, OpenWindows::Ownership ownership)
+{
+    const juce::Component::SafePointer<juce::Component> safeWindow { &window };
+
+    // Our look-and-feel may die with our owner before the framework deletes the window.
+    if (ownership == OpenWindows::Ownership::framework)
+        window.setLookAndFeel(nullptr);
+
+    if (window.isCurrentlyModal(false))
+        window.exitModalState(0);
+
+    // Still there unless ending the modal state deleted it.
+    if (auto* stillThere = safeWindow.getComponent())
+    {
+        if (ownership == OpenWindows::Ownership::deleteOnClose)
+            delete stillThere;
+        else
+            stillThere->setVisible(false);
+    }
+}
+} // namespace
 
 void OpenWindows::closeAll()
 {
+    // A modal window lets nothing outside it take input, so every modal component stacked
+    // above one of ours was opened from it, by us or by the framework. Those go first,
+    // top-most first. The framework's boxes (a file dialog's "New Folder" box, those of
+    // AlertWindow::showAsync) belong to their modal state, which forgets a box that is
+    // deleted: deleting one now is what its dismissal would do on a later message. Menus
+    // belong to their completion callbacks and are only hidden.
+    std::vector<juce::Component::SafePointer<juce::Component>> openedFromOurs;
+    if (const auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating())
+    {
+        int lowestOfOurs = -1;
+        for (int i = 0; i < modal->getNumModalComponents(); ++i)
+            if (isNoted(modal->getModalComponent(i)))
+                lowestOfOurs = i;
+
+        for (int i = 0; i < lowestOfOurs; ++i)
+            if (auto* window = modal->getModalComponent(i); ! isNoted(window))
+                openedFromOurs.emplace_back(window);
+    }
+
+    for (auto& opened : openedFromOurs)
+        if (auto* window = opened.getComponent())
+            closeWindow(*window, dynamic_cast<juce::AlertWindow*>(window) != nullptr ? Ownership::deleteOnClose : Ownership::framework);
+
     // Taken out first: deleting a window may run code that notes or closes another.
     auto open = std::move(windows);
     windows.clear();
 
     for (auto it = open.rbegin(); it != open.rend(); ++it)
-    {
-        auto* window = it->window.getComponent();
-        if (window == nullptr)
-            continue;
-
-        if (it->ownership == Ownership::framework)
-        {
-            // Our look-and-feel may die with our owner before the framework deletes the
-            // window.
-            window->setLookAndFeel(nullptr);
-        }
-
-        if (window->isCurrentlyModal(false))
-            window->exitModalState(0);
-
-        // Still there unless ending the modal state deleted it.
-        if (auto* stillThere = it->window.getComponent())
-        {
-            if (it->ownership == Ownership::deleteOnClose)
-                delete stillThere;
-            else
-                stillThere->setVisible(false);
-        }
-    }
+        if (auto* window = it->window.getComponent())
+            closeWindow(*window, it->ownership);
 }
 
 int OpenWindows::getNumOpen() const

@@ -9,17 +9,19 @@
 
 namespace ovk::ui
 {
-// Keeps track of the windows a component opens (alerts, questions, call-out boxes, menus)
-// and closes every one still open, synchronously, when it is destroyed or told to. A host
-// may unload the library right after it closes the editor, so nothing we opened may live
-// on and nothing of ours may act once its owner has gone.
+// Keeps track of the windows a component opens (alerts, questions, call-out boxes, menus,
+// file dialogs) and closes every one still open, synchronously, when it is destroyed or told
+// to, together with the windows the framework opened from them (a file dialog's "New Folder"
+// box, a text field's menu). A host may unload the library right after it closes the
+// editor, so nothing we opened may live on and nothing of ours may act once its owner has
+// gone.
 //
 // Usage, from a component that owns an OpenWindows member:
 //   windows.add(*someWindowWeJustCreated);
 //   windows.showMenu(menu, options, OpenWindows::guarded(*this, [](Owner& o, int id) { ... }));
+//   windows.launchChooser(*chooser, flags, OpenWindows::guarded(*this, [](Owner& o, const juce::FileChooser& c) { ... }));
 //   auto& box = juce::CallOutBox::launchAsynchronously(...);
 //   windows.add(box, OpenWindows::Ownership::framework);
-// File choosers need no entry: deleting the chooser object closes its dialog at once.
 class OpenWindows
 {
 public:
@@ -34,9 +36,9 @@ public:
         // A window we created with new and that nothing else deletes but the modal state's
         // end (an AlertWindow entered with deleteWhenDismissed): closing deletes it.
         deleteOnClose,
-        // A window that a framework object owns and deletes (a call-out box, a menu window):
-        // closing ends its modal state and hides it at once; the framework deletes it on
-        // its next message.
+        // A window that a framework object owns and deletes (a call-out box, a menu window, a
+        // file chooser's dialog): closing ends its modal state and hides it at once; its owner
+        // deletes it later (the framework on its next message, a chooser when it is deleted).
         framework
     };
 
@@ -44,18 +46,20 @@ public:
     // by the framework) simply drops out.
     void add(juce::Component& window, Ownership ownership = Ownership::deleteOnClose);
 
-    // Notes the top-most modal component, which the framework's asynchronous launches
-    // (AlertWindow::showAsync, CallOutBox::launchAsynchronously, ...) create and make modal
-    // before they return. Does nothing when no component is modal.
-    void addTopModalComponent(Ownership ownership);
-
     // Shows the menu asynchronously and notes its window.
     void showMenu(juce::PopupMenu menu,
                   const juce::PopupMenu::Options& options,
                   std::function<void(int)> onResult);
 
-    // Ends the modal state of every noted window still there and deletes or hides it (as
-    // its ownership says), now. The
+    // Launches the chooser asynchronously and notes its dialog when it is the framework's
+    // own (a desktop's native dialog is no window of ours). The chooser object owns the
+    // dialog: the caller keeps it and deletes it after closeAll.
+    void launchChooser(juce::FileChooser& chooser,
+                       int flags,
+                       std::function<void(const juce::FileChooser&)> onFinished);
+
+    // Ends the modal state of every noted window still there and of every window the
+    // framework opened from one, and deletes or hides each (as its ownership says), now. The
     // framework then calls each one's modal callback with 0 later on, which is why every
     // callback handed to such a window must check its owner first (see guarded).
     void closeAll();
@@ -77,6 +81,11 @@ public:
     }
 
 private:
+    // Runs the launch and notes the window it made modal, as the framework's asynchronous
+    // launches do before they return; notes nothing when the launch made none.
+    void addWindowOpenedBy(const std::function<void()>& launch, Ownership ownership);
+    bool isNoted(const juce::Component* window) const;
+
     struct Entry
     {
         juce::Component::SafePointer<juce::Component> window;

@@ -5,6 +5,8 @@
 #include "ui/presets/PresetBrowserPanel.h"
 #include "ui/presets/PresetClassification.h"
 
+#include <utility>
+
 namespace ovk::ui
 {
 namespace
@@ -37,6 +39,44 @@ void drawOutline(juce::Graphics& g, float x, float y, float width, float height,
     g.setColour(juce::Colour(colour));
     g.drawRoundedRectangle({ x, y, juce::jmax(width, 0.0f), juce::jmax(height, 0.0f) }, 4.0f, thickness);
 }
+
+// The strip a row paints into, the full width of the list; nothing of a row is drawn outside it.
+juce::Rectangle<int> rowBounds(const juce::Component& list, int row, int rowHeight)
+{
+    return { 0, listTop + row * rowHeight, list.getWidth(), rowHeight };
+}
+
+// The rows that meet the area being painted, as [start, end). A bank of thousands of presets
+// would otherwise be painted whole for every row that changes or scrolls into view.
+juce::Range<int> rowsMeeting(juce::Rectangle<int> area, int rowHeight, size_t rowCount)
+{
+    const auto count = static_cast<int>(rowCount);
+    const auto first = juce::jmax(area.getY() - listTop, 0) / rowHeight;
+    const auto end = area.getBottom() <= listTop ? 0 : (area.getBottom() - listTop + rowHeight - 1) / rowHeight;
+    const auto start = juce::jmin(first, count);
+    return { start, juce::jlimit(start, count, end) };
+}
+
+// Scrolls the viewport that shows the list by as little as brings the row into view, with
+// the list's margin above the first row and below the last.
+void scrollIntoView(juce::Component& list, juce::Rectangle<int> row)
+{
+    auto* viewport = list.findParentComponentOfClass<juce::Viewport>();
+    if (viewport == nullptr)
+        return;
+
+    const auto wanted = row.expanded(0, listTop);
+    const auto view = viewport->getViewArea();
+    if (wanted.getY() < view.getY())
+        viewport->setViewPosition(view.getX(), wanted.getY());
+    else if (wanted.getBottom() > view.getBottom())
+        viewport->setViewPosition(view.getX(), juce::jmin(wanted.getY(), wanted.getBottom() - view.getHeight()));
+}
+
+bool isHighlightedCategory(const juce::String& text, const juce::String& selection)
+{
+    return text == selection || (selection.isEmpty() && text == PresetBrowserPanel::CategoryList::allCategoryName);
+}
 } // namespace
 
 const juce::String PresetBrowserPanel::CategoryList::allCategoryName { "All" };
@@ -44,8 +84,21 @@ const juce::String PresetBrowserPanel::CategoryList::allCategoryName { "All" };
 //==============================================================================
 void PresetBrowserPanel::CategoryList::setSelectedCategory(const juce::String& category)
 {
-    selectedCategory = category;
-    repaint();
+    const auto previous = std::exchange(selectedCategory, category);
+
+    auto firstHighlighted = -1;
+    for (size_t k = 0; k < categories.size(); ++k)
+    {
+        const auto row = static_cast<int>(k);
+        const auto highlighted = isHighlightedCategory(categories[k], selectedCategory);
+        if (highlighted != isHighlightedCategory(categories[k], previous))
+            repaint(rowBounds(*this, row, categoryRowHeight));
+        if (highlighted && firstHighlighted < 0)
+            firstHighlighted = row;
+    }
+
+    if (firstHighlighted >= 0)
+        scrollIntoView(*this, rowBounds(*this, firstHighlighted, categoryRowHeight));
 }
 
 void PresetBrowserPanel::CategoryList::paint(juce::Graphics& g)
@@ -60,12 +113,13 @@ void PresetBrowserPanel::CategoryList::paint(juce::Graphics& g)
 
     g.setFont(makeFont(11.0f, true));
 
-    for (size_t k = 0; k < categories.size(); ++k)
+    const auto rows = rowsMeeting(g.getClipBounds(), categoryRowHeight, categories.size());
+    for (auto k = rows.getStart(); k < rows.getEnd(); ++k)
     {
-        const auto& text = categories[k];
-        const auto y = listTop + categoryRowHeight * static_cast<int>(k);
+        const auto& text = categories[static_cast<size_t>(k)];
+        const auto y = listTop + categoryRowHeight * k;
         const auto yf = static_cast<float>(y);
-        const auto highlighted = text == selectedCategory || (selectedCategory.isEmpty() && text == allCategoryName);
+        const auto highlighted = isHighlightedCategory(text, selectedCategory);
 
         fillVerticalGradient(g, { 4.0f, yf + 2.0f, cwf, cardHf }, highlighted ? 0xff135982 : 0xff12283d,
                              highlighted ? 0xff08243b : palette::well, 4.0f);
@@ -86,8 +140,7 @@ void PresetBrowserPanel::CategoryList::mouseDown(const juce::MouseEvent& e)
         return;
 
     const auto& text = categories[static_cast<size_t>(row)];
-    selectedCategory = text == allCategoryName ? juce::String() : text;
-    repaint();
+    setSelectedCategory(text == allCategoryName ? juce::String() : text);
 
     if (onCategorySelected)
         onCategorySelected(selectedCategory);
@@ -113,6 +166,7 @@ void PresetBrowserPanel::PresetList::setItems(std::vector<BrowserPresetItem> new
     selectedRow = n == 0 ? -1 : juce::jmin(juce::jmax(selectedRow, 0), n - 1);
     setSize(getWidth(), juce::jmax(n, 1) * presetRowHeight + 8);
     repaint();
+    keepSelectedRowInView();
 }
 
 void PresetBrowserPanel::PresetList::selectFirst()
@@ -132,8 +186,9 @@ void PresetBrowserPanel::PresetList::selectRelative(int delta)
 
 void PresetBrowserPanel::PresetList::chooseRow(int row)
 {
-    selectedRow = row;
-    repaint();
+    repaintRow(std::exchange(selectedRow, row));
+    repaintRow(row);
+    keepSelectedRowInView();
 
     if (onPresetSelected)
         onPresetSelected(items[static_cast<size_t>(row)]);
@@ -161,8 +216,20 @@ void PresetBrowserPanel::PresetList::showRatingMenu(int row)
             return;
 
         list->items[static_cast<size_t>(row)].rating = juce::jmin(result - 1, 5);
-        list->repaint();
+        list->repaintRow(row);
     });
+}
+
+void PresetBrowserPanel::PresetList::repaintRow(int row)
+{
+    if (row >= 0)
+        repaint(rowBounds(*this, row, presetRowHeight));
+}
+
+void PresetBrowserPanel::PresetList::keepSelectedRowInView()
+{
+    if (selectedRow >= 0)
+        scrollIntoView(*this, rowBounds(*this, selectedRow, presetRowHeight));
 }
 
 void PresetBrowserPanel::PresetList::mouseDown(const juce::MouseEvent& e)
@@ -206,12 +273,13 @@ void PresetBrowserPanel::PresetList::paint(juce::Graphics& g)
     const auto rHf = static_cast<float>(rH);
     const juce::PathStrokeType chevronStroke(1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
 
-    for (size_t i = 0; i < items.size(); ++i)
+    const auto rows = rowsMeeting(g.getClipBounds(), presetRowHeight, items.size());
+    for (auto i = rows.getStart(); i < rows.getEnd(); ++i)
     {
-        const auto& item = items[i];
-        const auto y = listTop + presetRowHeight * static_cast<int>(i);
+        const auto& item = items[static_cast<size_t>(i)];
+        const auto y = listTop + presetRowHeight * i;
         const auto yf = static_cast<float>(y);
-        const auto selected = static_cast<int>(i) == selectedRow;
+        const auto selected = i == selectedRow;
 
         fillVerticalGradient(g, { 4.0f, yf + 3.0f, cwf, cardHf }, selected ? 0xff123d5e : 0xff0e2237,
                              selected ? 0xff071e33 : 0xff061422, 4.0f);

@@ -39,7 +39,8 @@ public:
         // The row that stands for no category filter.
         static const juce::String allCategoryName;
 
-        // Highlights the row of that text (empty: the "All" row). Calls nothing back.
+        // Highlights the row of that text (empty: the "All" row) and scrolls it into view.
+        // Calls nothing back.
         void setSelectedCategory(const juce::String& category);
         const juce::String& getSelectedCategory() const noexcept { return selectedCategory; }
 
@@ -64,6 +65,9 @@ public:
 
         // Replaces the rows and keeps the selected row index, clamped into them (-1 with no
         // rows); sizes the list to its rows. Calls nothing back.
+        //
+        // Whatever moves the selection (this, a click, selectFirst, selectRelative) scrolls
+        // the selected row into view.
         void setItems(std::vector<BrowserPresetItem> newItems);
         // Selects row 0 and reports it; nothing without rows.
         void selectFirst();
@@ -90,6 +94,10 @@ public:
 
     private:
         void chooseRow(int row);
+        void repaintRow(int row);
+        // Scrolls the viewport showing the list, when there is one, so that the selected row
+        // is seen wherever the selection moved to.
+        void keepSelectedRowInView();
 
         std::vector<BrowserPresetItem> items;
         int selectedRow = -1;

@@ -362,29 +362,40 @@ TEST_F(HeaderBarMenuOnScreen, AHeaderGoneWhileTheDeleteQuestionIsOpenDeletesNoth
     EXPECT_EQ(snapshotFiles(), before);
 }
 
-TEST_F(HeaderBarMenuOnScreen, ExportAsksBeforeReplacingAFileOnlyItsExtensionChose)
+TEST_F(HeaderBarMenuOnScreen, ExportAsksBeforeReplacingAnExistingFileAndOnlyYesReplacesIt)
 {
     writePresets();
-    writeText(banks().getChildFile("Club.vynb"), "an older expansion");
+    const auto existing = banks().getChildFile("Club.vynb");
 
-    struct Step
+    struct Case
     {
+        const char* typed; // the existing file's name, or a name the export gives its extension
         const char* answer;
         bool replaced;
     };
-    for (const auto& step : { Step { "No", false }, Step { "Yes", true } })
+    const Case cases[] = {
+        { "Club.vynb", "No", false },
+        { "Club.vynb", "Yes", true },
+        { "Club.xml", "No", false },
+        { "Club.xml", "Yes", true },
+    };
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE(step.answer);
-        exportAs("Club.xml");
+        SCOPED_TRACE(juce::String(c.typed) + " " + c.answer);
+        writeText(existing, "an older expansion");
+
+        exportAs(c.typed);
         auto* question = waitForAlert("Export Expansion");
         ASSERT_NE(question, nullptr);
-        EXPECT_TRUE(messageOf(*question).contains("Club.vynb")) << messageOf(*question);
+        EXPECT_EQ(countOtherWindows(), 1) << "our question, and no other";
+        EXPECT_EQ(messageOf(*question), ovk::ui::getReplaceExpansionQuestionText(existing).message);
         EXPECT_EQ(buttonsOf(*question), "Yes|No");
-        press(*question, step.answer);
+        press(*question, c.answer);
 
-        const auto text = banks().getChildFile("Club.vynb").loadFileAsString();
-        EXPECT_EQ(text.contains("<OrvaneQuellorVynBank name=\"Club\""), step.replaced) << text;
-        EXPECT_EQ(text.contains("name=\"Kick\""), step.replaced);
+        const auto text = existing.loadFileAsString();
+        EXPECT_EQ(text == "an older expansion", ! c.replaced) << text;
+        EXPECT_EQ(text.contains("<OrvaneQuellorVynBank name=\"Club\""), c.replaced) << text;
+        EXPECT_EQ(text.contains("name=\"Kick\""), c.replaced);
         EXPECT_FALSE(banks().getChildFile("Club.xml").exists());
         EXPECT_EQ(countOtherWindows(), 0);
     }

@@ -11,6 +11,7 @@ namespace
 {
 namespace id = ovk::ParameterIds;
 using ovk::test::runMessageLoopUntil;
+using ovk::test::runQueuedMessages;
 using ovk::ui::OpenWindows;
 
 // The visible desktop windows of the given type, other than the host window.
@@ -163,7 +164,7 @@ TEST_F(HeaderBarOnScreen, DestroyingTheHeaderClosesEveryWindowItOpenedAndNoCallb
     ovk::ui::showMessageBox(f.header->windows, juce::MessageBoxIconType::InfoIcon, "Note", "Text", nullptr,
                             OpenWindows::guarded(*f.header, [&answers](ovk::ui::HeaderBar&, int) { ++answers; }));
     ASSERT_TRUE(runMessageLoopUntil([] { return findWindows<juce::FileChooserDialogBox>().size() == 1 && findWindows<juce::AlertWindow>().size() == 2; }));
-    EXPECT_EQ(f.header->windows.getNumOpen(), 2);
+    EXPECT_EQ(f.header->windows.getNumOpen(), 3) << "the chooser's dialog and both boxes";
 
     f.header.reset();
 
@@ -241,5 +242,76 @@ TEST_F(HeaderBarOnScreen, ACallOutBoxStillOpenClosesWithTheHeader)
     f.header.reset();
     EXPECT_TRUE(findWindows<juce::CallOutBox>().empty()) << "hidden at once";
     EXPECT_TRUE(runMessageLoopUntil([&contentAlive] { return contentAlive == nullptr; })) << "and deleted with its content";
+}
+
+juce::Component* findWindowNamed(const juce::String& name)
+{
+    for (auto* window : findWindows<juce::Component>())
+        if (window->getName() == name)
+            return window;
+    return nullptr;
+}
+
+TEST_F(HeaderBarOnScreen, ClosingTheHeaderClosesWhatItsFileDialogsOpened)
+{
+    ASSERT_TRUE(ovk::test::grabKeyboardFocus(*window.getPeer()));
+    const auto existing = f.configHome.getBanksPath().getChildFile("User Expansion.vynb");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(ovk::ui::HeaderBar&)> openChooser;
+        // Opens a window from the chooser's dialog.
+        std::function<void(juce::FileChooserDialogBox&)> openFromDialog;
+        const char* opened; // the name of the window that opens
+    };
+    const auto pressButton = [](const char* text)
+    {
+        return [text](juce::FileChooserDialogBox& dialog)
+        {
+            auto* button = findButton(dialog, text);
+            ASSERT_NE(button, nullptr) << text;
+            button->triggerClick();
+        };
+    };
+    const Case cases[] = {
+        { "the Load chooser's file name menu", [](ovk::ui::HeaderBar& h) { h.showLoadPresetChooser(); },
+          [](juce::FileChooserDialogBox& dialog)
+          {
+              auto* field = findChild<juce::TextEditor>(dialog);
+              ASSERT_NE(field, nullptr);
+              const auto press = ovk::test::mouseEventAt(*field, { 10.0f, 5.0f }, juce::ModifierKeys::rightButtonModifier);
+              field->mouseUp(press); // a first click focuses the field; the menu comes with the next
+              field->mouseDown(press);
+          },
+          "menu" },
+        { "the export chooser's New Folder box", [](ovk::ui::HeaderBar& h) { h.showExportExpansionChooser(); },
+          pressButton("New Folder"), "New Folder" },
+        { "the export's question about the existing file", [](ovk::ui::HeaderBar& h) { h.showExportExpansionChooser(); },
+          pressButton("Save"), "Export Expansion" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        f.header = std::make_unique<ovk::ui::HeaderBar>(f.host.apvts, &f.factoryPresets, nullptr, nullptr, nullptr, nullptr);
+        f.header->setBounds(window.getLocalBounds());
+        window.addAndMakeVisible(*f.header);
+        ovk::test::writeText(existing, "an older expansion");
+
+        c.openChooser(*f.header);
+        ASSERT_TRUE(runMessageLoopUntil([] { return findWindows<juce::FileChooserDialogBox>().size() == 1; }));
+        c.openFromDialog(*findWindows<juce::FileChooserDialogBox>().front());
+        ASSERT_TRUE(runMessageLoopUntil([&c] { return findWindowNamed(c.opened) != nullptr; }));
+
+        f.header.reset();
+
+        EXPECT_EQ(findWindows<juce::Component>(), std::vector<juce::Component*> { &window }) << "closed at once, not on a later message";
+        EXPECT_EQ(juce::TopLevelWindow::getNumTopLevelWindows(), 0);
+        ASSERT_TRUE(runQueuedMessages());
+        EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), 1) << "and deleted";
+        EXPECT_EQ(existing.loadFileAsString(), "an older expansion");
+        EXPECT_EQ(f.configHome.getBanksPath().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
+    }
 }
 } // namespace
