@@ -14,6 +14,8 @@ namespace
 {
 constexpr float stateThreshold = 0.0005f;
 constexpr int curvePoints = 128;
+// The chip's well draws its outline and rim in its outermost two pixels.
+constexpr int chipTextInset = 2;
 
 struct HandleRule
 {
@@ -383,8 +385,12 @@ void TransferCurveView::paint(juce::Graphics& g)
         }
 
         g.setColour(textColour);
-        g.setFont(makeFont(10.0f, true));
-        g.drawText(getHandleText(i), roundedRectangle(chip), juce::Justification::centred, true);
+        g.setFont(makeCondensedBoldFont(10.0f));
+        // A text too wide for the chip is squeezed to fit inside the well's outline and rim.
+        drawSqueezedText(g,
+                         getHandleText(i),
+                         roundedRectangle(chip).reduced(chipTextInset, 0),
+                         juce::Justification::centred);
     }
 }
 } // namespace ovk::ui
