@@ -7,6 +7,7 @@
 #include "ui/ValueLimits.h"
 
 #include <cmath>
+#include <utility>
 
 namespace ovk::ui
 {
@@ -111,6 +112,11 @@ juce::String formatCeilingText(float value)
 
 TransferCurveView::TransferCurveView() = default;
 
+TransferCurveView::~TransferCurveView()
+{
+    endDrag();
+}
+
 void TransferCurveView::setState(int newMode,
                                  float newDrive,
                                  float newCharacter,
@@ -152,6 +158,12 @@ void TransferCurveView::setHandleCallbacks(std::function<void(float)> onDrive,
     handleCallbacks[characterHandle] = std::move(onCharacter);
     handleCallbacks[toneHandle] = std::move(onTone);
     handleCallbacks[ceilingHandle] = std::move(onCeiling);
+}
+
+void TransferCurveView::setDragCallbacks(std::function<void(int)> onDragStarted, std::function<void(int)> onDragEnded)
+{
+    dragStarted = std::move(onDragStarted);
+    dragEnded = std::move(onDragEnded);
 }
 
 juce::String TransferCurveView::getModeName(int modeIndex)
@@ -269,9 +281,17 @@ void TransferCurveView::mouseMove(const juce::MouseEvent& e)
     repaint();
 }
 
+void TransferCurveView::endDrag()
+{
+    const auto handle = std::exchange(draggedHandle, -1);
+
+    if (isHandle(handle) && dragEnded)
+        dragEnded(handle);
+}
+
 void TransferCurveView::mouseExit(const juce::MouseEvent&)
 {
-    draggedHandle = -1;
+    endDrag();
     hoveredHandle = -1;
     setMouseCursor(juce::MouseCursor::NormalCursor);
     repaint();
@@ -279,6 +299,9 @@ void TransferCurveView::mouseExit(const juce::MouseEvent&)
 
 void TransferCurveView::mouseDown(const juce::MouseEvent& e)
 {
+    // Should a press come without the release of the one before, that drag ends first.
+    endDrag();
+
     const auto hit = hitTestHandle(e.position);
     draggedHandle = hit;
     hoveredHandle = hit;
@@ -286,7 +309,12 @@ void TransferCurveView::mouseDown(const juce::MouseEvent& e)
     dragStartValue = getHandleValue(hit);
 
     if (hit != -1)
+    {
         setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+
+        if (dragStarted)
+            dragStarted(hit);
+    }
 
     repaint();
 }
@@ -305,7 +333,7 @@ void TransferCurveView::mouseDrag(const juce::MouseEvent& e)
 
 void TransferCurveView::mouseUp(const juce::MouseEvent&)
 {
-    draggedHandle = -1;
+    endDrag();
     setMouseCursor(juce::MouseCursor::NormalCursor);
     repaint();
 }
