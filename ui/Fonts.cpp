@@ -3,6 +3,11 @@
 
 namespace ovk::ui
 {
+namespace
+{
+constexpr const char* condensedBoldStyle = "Condensed Bold";
+}
+
 const juce::String& getFontFaceName()
 {
     static const juce::String name = []
@@ -21,5 +26,16 @@ const juce::String& getFontFaceName()
 juce::Font makeFont(float height, bool bold)
 {
     return { getFontFaceName(), height, bold ? juce::Font::bold : juce::Font::plain };
+}
+
+juce::Font makeCondensedBoldFont(float height)
+{
+    // The condensed faces are styles of the DejaVu Sans family.
+    static const bool installed = juce::Font::findAllTypefaceStyles(getFontFaceName()).contains(condensedBoldStyle);
+
+    if (installed)
+        return { getFontFaceName(), condensedBoldStyle, height };
+
+    return makeFont(height, true);
 }
 } // namespace ovk::ui

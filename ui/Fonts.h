@@ -22,4 +22,12 @@ juce::Font makeFont(float height, bool bold = false);
 
 // The face makeFont chose.
 const juce::String& getFontFaceName();
+
+// The narrow bold face, for the texts whose boxes were laid out for a condensed face, in
+// which DejaVu Sans Bold is too wide to fit: the header's title, the captions of buttons and
+// toggles and the transfer curve's value chips. It is DejaVu Sans Condensed Bold (installed
+// with DejaVu Sans' extra faces by scripts/setup.sh), at the same height; where it is missing,
+// makeFont's bold face stands in. Texts that even this face does not fit are squeezed, not
+// cut (drawSqueezedText).
+juce::Font makeCondensedBoldFont(float height);
 } // namespace ovk::ui

@@ -8,6 +8,7 @@
 #include "ui/ValueLimits.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace ovk::ui
 {
@@ -17,6 +18,11 @@ constexpr juce::uint32 gridColour = 0x4724445e;
 constexpr int gridTop = 78;
 constexpr int gridStep = 18;
 constexpr float sectionCorner = 7.0f;
+
+// The parameters of the transfer curve's handles, in the view's handle order.
+constexpr const char* handleParameters[] = { ParameterIds::drive, ParameterIds::character, ParameterIds::tone,
+                                             ParameterIds::ceiling };
+static_assert(std::size(handleParameters) == TransferCurveView::numHandles);
 
 juce::Rectangle<int> nonNegative(int x, int y, int width, int height)
 {
@@ -80,10 +86,16 @@ MainPanel::MainPanel(juce::AudioProcessorValueTreeState& parameterState,
     addAndMakeVisible(transferCurve);
     addAndMakeVisible(advancedPanel);
 
-    transferCurve.setHandleCallbacks([this](float value) { setParameterFromView(ParameterIds::drive, value); },
-                                     [this](float value) { setParameterFromView(ParameterIds::character, value); },
-                                     [this](float value) { setParameterFromView(ParameterIds::tone, value); },
-                                     [this](float value) { setParameterFromView(ParameterIds::ceiling, value); });
+    const auto setterOf = [this](int handle)
+    { return [this, handle](float value) { setParameterFromView(handleParameters[handle], value); }; };
+    transferCurve.setHandleCallbacks(setterOf(TransferCurveView::driveHandle),
+                                     setterOf(TransferCurveView::characterHandle),
+                                     setterOf(TransferCurveView::toneHandle),
+                                     setterOf(TransferCurveView::ceilingHandle));
+    // One drag on a handle is one change gesture, as a knob's is: one undo step, and one
+    // gesture for the host to record.
+    transferCurve.setDragCallbacks([this](int handle) { setHandleGesture(handle, true); },
+                                   [this](int handle) { setHandleGesture(handle, false); });
 
     using Attachments = juce::AudioProcessorValueTreeState;
     modeAttachment = std::make_unique<Attachments::ComboBoxAttachment>(apvts, ParameterIds::mode, modeSelector);
@@ -280,10 +292,25 @@ void MainPanel::setParameterFromView(const char* parameterId, float plainValue)
     if (parameter == nullptr || ! std::isfinite(plainValue))
         return;
 
+    // Within the drag's gesture, which the view's drag callbacks begin and end.
     const auto& range = parameter->getNormalisableRange();
-    parameter->beginChangeGesture();
     parameter->setValueNotifyingHost(range.convertTo0to1(range.snapToLegalValue(plainValue)));
-    parameter->endChangeGesture();
+}
+
+void MainPanel::setHandleGesture(int handle, bool starting)
+{
+    // The view also ends a drag from its destructor, while this panel is being destroyed:
+    // nothing here but the parameter state is used, and the processor owns that.
+    if (handle < 0 || handle >= TransferCurveView::numHandles)
+        return;
+
+    if (auto* parameter = apvts.getParameter(handleParameters[handle]))
+    {
+        if (starting)
+            parameter->beginChangeGesture();
+        else
+            parameter->endChangeGesture();
+    }
 }
 
 void MainPanel::timerCallback()

@@ -88,7 +88,10 @@ private:
     };
 
     void addKnobWithLabel(juce::Component& knob, juce::Label& label, const juce::String& text, bool primary);
+    // Sets a handle's parameter during a drag on the transfer curve; the drag's gesture is
+    // begun and ended by setHandleGesture.
     void setParameterFromView(const char* parameterId, float plainValue);
+    void setHandleGesture(int handle, bool starting);
     void scheduleTimerResumeCheck();
 
     juce::AudioProcessorValueTreeState& apvts;

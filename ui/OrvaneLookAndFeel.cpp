@@ -72,11 +72,11 @@ void OrvaneLookAndFeel::drawButtonBackground(juce::Graphics& g,
 void OrvaneLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
     g.setColour(colour(button.getToggleState() ? palette::text : palette::secondaryText));
-    g.setFont(makeFont(12.0f, true));
-    g.drawText(button.getButtonText(),
-               juce::Rectangle<int>(4, 4, juce::jmax(0, button.getWidth() - 8), juce::jmax(0, button.getHeight() - 8)),
-               juce::Justification::centred,
-               false);
+    g.setFont(makeCondensedBoldFont(12.0f));
+    drawSqueezedText(g,
+                     button.getButtonText(),
+                     { 4, 4, juce::jmax(0, button.getWidth() - 8), juce::jmax(0, button.getHeight() - 8) },
+                     juce::Justification::centred);
 }
 
 void OrvaneLookAndFeel::drawToggleButton(juce::Graphics& g,
@@ -109,11 +109,11 @@ void OrvaneLookAndFeel::drawToggleButton(juce::Graphics& g,
         g.fillEllipse(thumbX - thumb * 0.5f, thumbY - thumb * 0.5f, thumb, thumb);
 
     g.setColour(colour(on ? palette::text : palette::secondaryText));
-    g.setFont(makeFont(12.0f, true));
-    g.drawText(button.getButtonText(),
-               juce::Rectangle<float>(switchWidth, 0.0f, width - switchWidth, height).toNearestInt(),
-               juce::Justification::centredLeft,
-               false);
+    g.setFont(makeCondensedBoldFont(12.0f));
+    drawSqueezedText(g,
+                     button.getButtonText(),
+                     juce::Rectangle<float>(switchWidth, 0.0f, width - switchWidth, height).toNearestInt(),
+                     juce::Justification::centredLeft);
 }
 
 void OrvaneLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int height)

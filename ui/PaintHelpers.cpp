@@ -62,6 +62,12 @@ void drawSectionCaption(juce::Graphics& g, const char* text, juce::Rectangle<int
     g.drawText(juce::String(text), area.toFloat(), juce::Justification::centredLeft, true);
 }
 
+void drawSqueezedText(juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                      juce::Justification justification)
+{
+    g.drawFittedText(text, area, justification, 1);
+}
+
 void drawInsetWell(juce::Graphics& g, juce::Rectangle<float> r, float c)
 {
     g.setColour(juce::Colour(palette::wellShadow));

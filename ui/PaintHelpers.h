@@ -15,6 +15,13 @@ void drawRaisedPanel(juce::Graphics& g, juce::Rectangle<float> area, float corne
 // A small upper-case section caption in the secondary text colour.
 void drawSectionCaption(juce::Graphics& g, const char* text, juce::Rectangle<int> area);
 
+// One line of text in the current font, squeezed horizontally where it is wider than the
+// area (as far as the framework's fitted text goes, to 70 % of its width), so that a value or
+// a caption reads whole instead of losing its last letters; only what is wider still would
+// end in an ellipsis.
+void drawSqueezedText(juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                      juce::Justification justification);
+
 // A recessed well behind knob values, meters and the transfer curve.
 void drawInsetWell(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize);
 

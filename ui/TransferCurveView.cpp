@@ -7,6 +7,7 @@
 #include "ui/ValueLimits.h"
 
 #include <cmath>
+#include <utility>
 
 namespace ovk::ui
 {
@@ -14,6 +15,8 @@ namespace
 {
 constexpr float stateThreshold = 0.0005f;
 constexpr int curvePoints = 128;
+// The chip's well draws its outline and rim in its outermost two pixels.
+constexpr int chipTextInset = 2;
 
 struct HandleRule
 {
@@ -109,6 +112,11 @@ juce::String formatCeilingText(float value)
 
 TransferCurveView::TransferCurveView() = default;
 
+TransferCurveView::~TransferCurveView()
+{
+    endDrag();
+}
+
 void TransferCurveView::setState(int newMode,
                                  float newDrive,
                                  float newCharacter,
@@ -150,6 +158,12 @@ void TransferCurveView::setHandleCallbacks(std::function<void(float)> onDrive,
     handleCallbacks[characterHandle] = std::move(onCharacter);
     handleCallbacks[toneHandle] = std::move(onTone);
     handleCallbacks[ceilingHandle] = std::move(onCeiling);
+}
+
+void TransferCurveView::setDragCallbacks(std::function<void(int)> onDragStarted, std::function<void(int)> onDragEnded)
+{
+    dragStarted = std::move(onDragStarted);
+    dragEnded = std::move(onDragEnded);
 }
 
 juce::String TransferCurveView::getModeName(int modeIndex)
@@ -267,9 +281,17 @@ void TransferCurveView::mouseMove(const juce::MouseEvent& e)
     repaint();
 }
 
+void TransferCurveView::endDrag()
+{
+    const auto handle = std::exchange(draggedHandle, -1);
+
+    if (isHandle(handle) && dragEnded)
+        dragEnded(handle);
+}
+
 void TransferCurveView::mouseExit(const juce::MouseEvent&)
 {
-    draggedHandle = -1;
+    endDrag();
     hoveredHandle = -1;
     setMouseCursor(juce::MouseCursor::NormalCursor);
     repaint();
@@ -277,6 +299,9 @@ void TransferCurveView::mouseExit(const juce::MouseEvent&)
 
 void TransferCurveView::mouseDown(const juce::MouseEvent& e)
 {
+    // Should a press come without the release of the one before, that drag ends first.
+    endDrag();
+
     const auto hit = hitTestHandle(e.position);
     draggedHandle = hit;
     hoveredHandle = hit;
@@ -284,7 +309,12 @@ void TransferCurveView::mouseDown(const juce::MouseEvent& e)
     dragStartValue = getHandleValue(hit);
 
     if (hit != -1)
+    {
         setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+
+        if (dragStarted)
+            dragStarted(hit);
+    }
 
     repaint();
 }
@@ -303,7 +333,7 @@ void TransferCurveView::mouseDrag(const juce::MouseEvent& e)
 
 void TransferCurveView::mouseUp(const juce::MouseEvent&)
 {
-    draggedHandle = -1;
+    endDrag();
     setMouseCursor(juce::MouseCursor::NormalCursor);
     repaint();
 }
@@ -383,8 +413,12 @@ void TransferCurveView::paint(juce::Graphics& g)
         }
 
         g.setColour(textColour);
-        g.setFont(makeFont(10.0f, true));
-        g.drawText(getHandleText(i), roundedRectangle(chip), juce::Justification::centred, true);
+        g.setFont(makeCondensedBoldFont(10.0f));
+        // A text too wide for the chip is squeezed to fit inside the well's outline and rim.
+        drawSqueezedText(g,
+                         getHandleText(i),
+                         roundedRectangle(chip).reduced(chipTextInset, 0),
+                         juce::Justification::centred);
     }
 }
 } // namespace ovk::ui

@@ -18,7 +18,9 @@ juce::String formatCeilingText(float value);
 // display formulas (not the engine's), with four value chips that double as drag handles
 // for drive, character, tone and ceiling. The owner refreshes the view's copy of the
 // parameters through setState; a drag never changes that copy but goes out through the
-// handle callbacks, and the new value comes back with the owner's next refresh.
+// handle callbacks, and the new value comes back with the owner's next refresh. Each drag,
+// from the press on a chip to its release, is announced as a whole through the drag
+// callbacks, so that the owner can make it one change gesture.
 class TransferCurveView : public juce::Component
 {
 public:
@@ -32,7 +34,8 @@ public:
     };
 
     TransferCurveView();
-    ~TransferCurveView() override = default;
+    // Ends a drag still under way.
+    ~TransferCurveView() override;
 
     // Stores the six values and repaints when the mode changed or any value moved by
     // 0.0005 or more; otherwise does nothing.
@@ -42,6 +45,11 @@ public:
                             std::function<void(float)> onCharacter,
                             std::function<void(float)> onTone,
                             std::function<void(float)> onCeiling);
+
+    // Called with the handle's index when a drag on its chip starts (the press) and when it
+    // ends (the release, the pointer leaving the view, or the view going away). Every start
+    // is followed by exactly one end before the next start.
+    void setDragCallbacks(std::function<void(int)> onDragStarted, std::function<void(int)> onDragEnded);
 
     static juce::String getModeName(int modeIndex);
 
@@ -65,6 +73,7 @@ public:
     void paint(juce::Graphics& g) override;
 
 private:
+    void endDrag();
     float getHandleValue(int handle) const;
     juce::String getHandleText(int handle) const;
 
@@ -77,6 +86,8 @@ private:
 
     std::array<juce::Rectangle<float>, numHandles> handleAreas {};
     std::array<std::function<void(float)>, numHandles> handleCallbacks;
+    std::function<void(int)> dragStarted;
+    std::function<void(int)> dragEnded;
     int draggedHandle = -1;
     int hoveredHandle = -1;
     float dragStartValue = 0.0f;

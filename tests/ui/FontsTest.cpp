@@ -27,6 +27,20 @@ TEST(Fonts, UseTheInstalledDejaVuSansFaceInPlainAndBold)
     EXPECT_NE(plain.getTypefacePtr()->getStyle(), "Bold");
 }
 
+TEST(Fonts, CondensedBoldIsDejaVuSansCondensedBoldAtTheSameHeightAndNarrower)
+{
+    // scripts/setup.sh installs fonts-dejavu-extra; without it the bold face would stand in
+    // and the texts laid out for a narrow face would all be squeezed.
+    const auto condensed = ovk::ui::makeCondensedBoldFont(12.0f);
+    ASSERT_NE(condensed.getTypefacePtr(), nullptr);
+    EXPECT_EQ(condensed.getTypefacePtr()->getName(), "DejaVu Sans");
+    EXPECT_EQ(condensed.getTypefacePtr()->getStyle(), "Condensed Bold");
+    EXPECT_FLOAT_EQ(condensed.getHeight(), 12.0f);
+
+    const auto bold = makeFont(12.0f, true);
+    EXPECT_LT(condensed.getStringWidthFloat("Browser"), 0.92f * bold.getStringWidthFloat("Browser"));
+}
+
 TEST(Fonts, HeightIsAscentPlusDescentFromTheHheaMetrics)
 {
     // DejaVu Sans: hhea ascender 1901, descender -483 font units.

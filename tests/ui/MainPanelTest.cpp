@@ -279,7 +279,7 @@ TEST_F(PanelFixture, CurveRepaintsOnlyForChangesThatShow)
     }
 }
 
-TEST_F(PanelFixture, EachHandleDragEventIsOneGesture)
+TEST_F(PanelFixture, AHandleDragIsOneGestureForTheHost)
 {
     panel.stopTimer();
     panel.timerCallback();
@@ -300,13 +300,92 @@ TEST_F(PanelFixture, EachHandleDragEventIsOneGesture)
 
     using Kind = ovk::test::ParameterEvents::Kind;
     constexpr int driveIndex = 2;
-    std::vector<ovk::test::ParameterEvents::Event> expected;
-    for (int i = 0; i < 5; ++i)
-        expected.insert(expected.end(), { { Kind::begin, driveIndex }, { Kind::set, driveIndex }, { Kind::end, driveIndex } });
+    std::vector<ovk::test::ParameterEvents::Event> expected { { Kind::begin, driveIndex } };
+    expected.insert(expected.end(), 5, { Kind::set, driveIndex });
+    expected.push_back({ Kind::end, driveIndex });
 
     EXPECT_EQ(events.events, expected);
     // 50 pixels up at 0.005 a pixel.
     EXPECT_NEAR(apvts.getRawParameterValue("drive")->load(), startDrive + 0.25f, 1.0e-6f);
+}
+
+TEST(MainPanel, ClosingTheEditorDuringAHandleDragEndsItsGesture)
+{
+    ProcessorWithEditor fixture;
+    auto& panel = fixture.panel();
+    panel.stopTimer();
+    ovk::test::paintComponent(panel, 1100, 560);
+    auto& view = *MainPanelParts(panel).transferCurve;
+    ovk::test::ParameterEvents events(fixture.processor);
+
+    view.mouseDown(ovk::test::mouseEventAt(view, { 240.0f, 200.0f })); // the ceiling chip
+    view.mouseDrag(ovk::test::mouseEventAt(view, { 240.0f, 190.0f }));
+    fixture.editor.reset();
+
+    using Kind = ovk::test::ParameterEvents::Kind;
+    constexpr int ceilingIndex = 5;
+    EXPECT_EQ(events.events, (std::vector<ovk::test::ParameterEvents::Event> {
+                                 { Kind::begin, ceilingIndex }, { Kind::set, ceilingIndex }, { Kind::end, ceilingIndex } }));
+}
+
+// The user's view of it: one click on "Undo" takes the whole drag back, and no more. The
+// message loop runs after every action, as it does between the events of a real drag, so
+// that the test holds whether the processor starts its undo step at once or on a later
+// message; the parameter state writes values into its tree (the undo history's record)
+// on a timer of its own, which is waited for.
+TEST_F(PanelFixture, AHandleDragIsOneUndoStep)
+{
+    using ovk::test::runMessageLoopUntil;
+    panel.stopTimer();
+    auto& processor = fixture.processor;
+    const auto raw = [this](const char* id) { return apvts.getRawParameterValue(id)->load(); };
+    const auto recorded = [this, &raw](const char* id)
+    { return static_cast<float>(apvts.state.getChildWithProperty("id", id)["value"]) == raw(id); };
+    const auto near = [](float a, float b) { return std::abs(a - b) < 1.0e-6f; };
+    ASSERT_TRUE(runMessageLoopUntil([&] { return recorded("drive") && recorded("mix"); }));
+
+    // A step of its own before the drag: a gesture on mix, as its knob makes one.
+    const auto mixBefore = raw("mix");
+    auto* mix = apvts.getParameter("mix");
+    mix->beginChangeGesture();
+    mix->setValueNotifyingHost(mix->convertTo0to1(0.3f));
+    mix->endChangeGesture();
+    const auto mixChanged = raw("mix");
+    ASSERT_FALSE(near(mixChanged, mixBefore));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return recorded("mix"); }));
+
+    // A drag of ten events on the drive chip.
+    const auto driveBefore = raw("drive");
+    panel.timerCallback(); // the view's copy, which a drag starts from
+    ovk::test::paintComponent(panel, 1100, 560);
+    auto& view = *parts.transferCurve;
+    const auto chip = juce::Point<float>(40.0f, 200.0f);
+    ASSERT_EQ(view.hitTestHandle(chip), 0);
+
+    view.mouseDown(ovk::test::mouseEventAt(view, chip));
+    ASSERT_TRUE(ovk::test::runQueuedMessages());
+    for (int i = 1; i <= 10; ++i)
+    {
+        view.mouseDrag(ovk::test::mouseEventAt(view, chip.translated(0.0f, -4.0f * static_cast<float>(i))));
+        ASSERT_TRUE(ovk::test::runQueuedMessages());
+    }
+    view.mouseUp(ovk::test::mouseEventAt(view, chip.translated(0.0f, -40.0f)));
+    ASSERT_TRUE(ovk::test::runQueuedMessages());
+
+    ASSERT_TRUE(near(raw("drive"), driveBefore + 0.2f)); // 40 pixels up at 0.005 a pixel
+    ASSERT_TRUE(runMessageLoopUntil([&] { return recorded("drive"); }));
+
+    // One undo: drive is back where the drag started; mix keeps its own step.
+    processor.undo();
+    EXPECT_TRUE(runMessageLoopUntil([&] { return near(raw("drive"), driveBefore); })) << raw("drive");
+    ASSERT_TRUE(ovk::test::runQueuedMessages());
+    EXPECT_TRUE(near(raw("mix"), mixChanged));
+
+    // The next undo takes back the step before the drag and leaves drive alone.
+    processor.undo();
+    EXPECT_TRUE(runMessageLoopUntil([&] { return near(raw("mix"), mixBefore); })) << raw("mix");
+    ASSERT_TRUE(ovk::test::runQueuedMessages());
+    EXPECT_TRUE(near(raw("drive"), driveBefore)) << raw("drive");
 }
 
 TEST_F(PanelFixture, HandlesSetTheirOwnParametersAndIgnoreValuesThatAreNotFinite)

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UiTestSupport.h"
-#include "support/ParameterHost.h"
 #include "ui/Palette.h"
 #include "ui/TransferCurveView.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace
@@ -240,41 +241,93 @@ TEST_F(PaintedTransferCurveView, ADragEndsOnReleaseOrExitAndNeedsAChipAndACallba
     EXPECT_TRUE(sent.empty());
 }
 
-TEST_F(PaintedTransferCurveView, DragThroughParameterCallbacksGivesOneGesturePerEvent)
+// The drag callbacks and the values sent, in order: "start 0", "set 0", ..., "end 0".
+struct DragLog
 {
-    ovk::test::ParameterHost host;
-    auto* drive = host.apvts.getParameter("drive");
-    ASSERT_NE(drive, nullptr);
-
-    struct GestureCounter : juce::AudioProcessorParameter::Listener
+    explicit DragLog(TransferCurveView& view)
     {
-        void parameterValueChanged(int, float) override {}
-        void parameterGestureChanged(int, bool starting) override { ++(starting ? begins : ends); }
-        int begins = 0;
-        int ends = 0;
-    } gestures;
-    drive->addListener(&gestures);
+        const auto setter = [this](int handle) { return [this, handle](float) { add("set", handle); }; };
+        view.setHandleCallbacks(setter(0), setter(1), setter(2), setter(3));
+        view.setDragCallbacks([this](int handle) { add("start", handle); }, [this](int handle) { add("end", handle); });
+    }
 
-    // What the owner installs: each call one complete gesture.
-    const auto setDrive = [drive](float plain)
-    {
-        drive->beginChangeGesture();
-        drive->setValueNotifyingHost(drive->convertTo0to1(drive->getNormalisableRange().snapToLegalValue(plain)));
-        drive->endChangeGesture();
-    };
-    view.setHandleCallbacks(setDrive, {}, {}, {});
-    view.setState(0, 0.25f, 0.5f, 0.0f, 0.0f, -0.3f);
+    void add(const char* what, int handle) { events.push_back(what + juce::String(" ") + juce::String(handle)); }
+
+    std::vector<juce::String> events;
+};
+
+TEST_F(PaintedTransferCurveView, EachDragIsAnnouncedOnceFromThePressOnAChipToItsEnd)
+{
     paint();
+    DragLog log { view };
 
-    press(40.0f, 200.0f);
-    for (const auto y : { 198.0f, 195.0f, 190.0f, 185.0f, 180.0f })
-        drag(40.0f, y);
-    release(40.0f, 180.0f);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> gesture;
+        std::vector<juce::String> expected;
+    };
+    const Case cases[] = {
+        { "released",
+          [&]
+          {
+              press(40.0f, 200.0f);
+              drag(40.0f, 190.0f);
+              drag(40.0f, 180.0f);
+              release(40.0f, 180.0f);
+              drag(40.0f, 170.0f);
+          },
+          { "start 0", "set 0", "set 0", "end 0" } },
+        { "released outside the view",
+          [&]
+          {
+              press(100.0f, 200.0f);
+              drag(100.0f, 400.0f);
+              release(500.0f, 500.0f);
+          },
+          { "start 1", "set 1", "end 1" } },
+        { "left by the pointer",
+          [&]
+          {
+              press(170.0f, 200.0f);
+              drag(170.0f, 190.0f);
+              view.mouseExit(mouseEventAt(view, { 500.0f, 500.0f }));
+              drag(170.0f, 180.0f);
+              release(170.0f, 180.0f);
+          },
+          { "start 2", "set 2", "end 2" } },
+        { "pressed again before its release",
+          [&]
+          {
+              press(240.0f, 200.0f);
+              drag(240.0f, 190.0f);
+              press(40.0f, 200.0f);
+              release(40.0f, 200.0f);
+          },
+          { "start 3", "set 3", "end 3", "start 0", "end 0" } },
+        { "a click without a drag", [&] { press(100.0f, 200.0f); release(100.0f, 200.0f); }, { "start 1", "end 1" } },
+        { "pressed off the chips", [&] { press(150.0f, 100.0f); drag(150.0f, 50.0f); release(150.0f, 50.0f); }, {} },
+    };
 
-    EXPECT_EQ(gestures.begins, 5);
-    EXPECT_EQ(gestures.ends, 5);
-    EXPECT_NEAR(host.apvts.getRawParameterValue("drive")->load(), 0.35f, 1.0e-6f);
-    drive->removeListener(&gestures);
+    for (const auto& c : cases)
+    {
+        log.events.clear();
+        c.gesture();
+        EXPECT_EQ(log.events, c.expected) << c.what;
+    }
+}
+
+TEST(TransferCurveView, ADragUnderWayEndsWhenTheViewGoes)
+{
+    auto view = std::make_unique<TransferCurveView>();
+    DragLog log { *view };
+    ovk::test::paintComponent(*view, 304, 232);
+
+    view->mouseDown(mouseEventAt(*view, { 40.0f, 200.0f }));
+    view->mouseDrag(mouseEventAt(*view, { 40.0f, 190.0f }));
+    view.reset();
+
+    EXPECT_EQ(log.events, (std::vector<juce::String> { "start 0", "set 0", "end 0" }));
 }
 
 TEST(TransferCurveView, SetStateRepaintsFromAChangeOf00005)

@@ -170,13 +170,7 @@ std::vector<juce::TextButton*> HeaderBar::getTextButtons()
 juce::Font HeaderBar::makeTitleFont()
 {
     // Condensed, so that "Orvane Quellor" fits its box whole; the plain bold face is wider.
-    static const bool condensedInstalled =
-        juce::Font::findAllTypefaceStyles("DejaVu Sans").contains("Condensed Bold");
-
-    if (condensedInstalled)
-        return juce::Font("DejaVu Sans", "Condensed Bold", 18.0f);
-
-    return makeFont(18.0f, true);
+    return makeCondensedBoldFont(18.0f);
 }
 
 void HeaderBar::refreshPresetList()

@@ -305,8 +305,12 @@ void PresetBrowserPanel::paint(juce::Graphics& g)
         g.fillRect(252, 10, 1, h - 20);
     g.drawRoundedRectangle({ 6.0f, 6.0f, juce::jmax(wf - 12.0f, 0.0f), juce::jmax(hf - 12.0f, 0.0f) }, 6.0f, 1.0f);
 
-    drawSectionCaption(g, "SORT", { sortBox.getX(), 16, sortBox.getWidth(), 18 });
-    drawSectionCaption(g, "ORDER", { orderBox.getX(), 16, orderBox.getWidth(), 18 });
+    // Each caption in the strip between the inner frame and the top of its box: lower down, the
+    // box would cover it.
+    const auto captionAbove = [](const juce::Component& box)
+    { return juce::Rectangle<int>(box.getX(), 7, box.getWidth(), juce::jmax(0, box.getY() - 7)); };
+    drawSectionCaption(g, "SORT", captionAbove(sortBox));
+    drawSectionCaption(g, "ORDER", captionAbove(orderBox));
 
     g.setColour(juce::Colour(0xbf94a5b3));
     g.setFont(makeFont(10.0f, true));
