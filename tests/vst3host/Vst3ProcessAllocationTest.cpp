@@ -36,7 +36,7 @@ TEST(Vst3ProcessAllocation, NoProcessCallAllocates)
     juce::AudioBuffer<float> buffer(2, maximumBlockSize);
     juce::MidiBuffer midi;
     double phase = 0.0;
-    const auto processOneBlock = [&](int blockSize)
+    const auto processOneBlock = [&](int blockSize, bool check)
     {
         juce::AudioBuffer<float> block(buffer.getArrayOfWritePointers(), 2, blockSize);
         for (int i = 0; i < blockSize; ++i, phase += 0.03)
@@ -47,13 +47,14 @@ TEST(Vst3ProcessAllocation, NoProcessCallAllocates)
 
         RealtimeGuard guard;
         instance->processBlock(block, midi);
-        return guard.heapCalls();
+        if (check)
+            EXPECT_EQ(guard.heapCalls(), 0u) << "a block of " << blockSize << " samples";
     };
 
     // JUCE's host sizes its own list of channel pointers in its first block.
-    processOneBlock(maximumBlockSize);
+    processOneBlock(maximumBlockSize, false);
     for (int block = 1; block < 4; ++block)
-        EXPECT_EQ(processOneBlock(maximumBlockSize), 0u) << "block " << block;
+        processOneBlock(maximumBlockSize, true);
 
     // Every change reaches the plug-in inside the next process call, as the host's parameter
     // changes of that block.
@@ -78,7 +79,7 @@ TEST(Vst3ProcessAllocation, NoProcessCallAllocates)
             parameters[action.parameter]->setValueNotifyingHost(action.value);
 
         for (int block = 0; block < 3; ++block)
-            EXPECT_EQ(processOneBlock(action.blockSize), 0u) << "block " << block << " of " << action.blockSize << " samples";
+            processOneBlock(action.blockSize, true);
     }
 
     instance->releaseResources();
