@@ -48,7 +48,9 @@ TEST(Vst3ProcessAllocation, NoProcessCallAllocates)
         RealtimeGuard guard;
         instance->processBlock(block, midi);
         if (check)
+        {
             EXPECT_EQ(guard.heapCalls(), 0u) << "a block of " << blockSize << " samples";
+        }
     };
 
     // JUCE's host sizes its own list of channel pointers in its first block.
