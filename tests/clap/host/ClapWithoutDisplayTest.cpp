@@ -4,6 +4,7 @@
 // X display. And with its editor open, audio on a thread of its own, as hosts run it.
 
 #include "clap/ClapTestHost.h"
+#include "support/AudioThread.h"
 #include "support/WaitUntil.h"
 #include "support/WithoutDisplay.h"
 
@@ -11,7 +12,6 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -181,64 +181,62 @@ TEST(ClapAudioThreadOnScreen, AudioRunsOnAThreadOfItsOwnWhileTheEditorRunsInAHos
         const auto* p = plugin.get();
         ASSERT_TRUE(p->activate(p, 48000.0, 1, 256));
 
-        // The audio thread: blocks back to back, each with a change the editor shows.
-        std::atomic<bool> stop { false };
-        std::atomic<int> blocks { 0 };
-        std::thread audio([p, &stop, &blocks]
         {
-            EXPECT_TRUE(p->start_processing(p));
+            // The audio thread: blocks back to back, each with a change the editor shows.
             AudioBlock block(2, 256);
             OutputEvents out;
-            out.received.reserve(1 << 16);
+            out.received.reserve(16);
             double phase = 0.0;
-            while (! stop.load())
-            {
-                const auto n = blocks.load();
-                InputEvents change;
-                change.addParameterValue(clapIdOf("drive"), (n % 100) / 100.0);
-                change.addParameterValue(clapIdOf("mode"), n / 50 % 5);
-                fillSine(block, phase);
-                EXPECT_EQ(p->process(p, &block.with(change, out)), CLAP_PROCESS_CONTINUE);
-                out.received.clear();
-                blocks.store(n + 1);
-            }
-            p->stop_processing(p);
-        });
-
-        // The main thread: the editor's whole life, state saves and value reads, as a host's
-        // user interface does them while it plays.
-        const auto* gui = extension<clap_plugin_gui>(p, CLAP_EXT_GUI);
-        const auto* state = extension<clap_plugin_state>(p, CLAP_EXT_STATE);
-        const auto* params = extension<clap_plugin_params>(p, CLAP_EXT_PARAMS);
-        const auto idle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
-        for (int round = 0; round < 2; ++round)
-        {
-            SCOPED_TRACE(round);
-            ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
-            clap_window window {};
-            window.api = CLAP_WINDOW_API_X11;
-            window.x11 = parent;
-            ASSERT_TRUE(gui->set_parent(p, &window));
-            ASSERT_TRUE(gui->show(p));
-            EXPECT_TRUE(ovk::test::waitUntil(editorWindowIsMapped, idle));
-            EXPECT_TRUE(gui->set_size(p, 1650, 840));
-
-            const auto target = blocks.load() + 100;
-            EXPECT_TRUE(ovk::test::waitUntil(
+            int n = 0;
+            const ovk::test::AudioThread audio(
                 [&]
                 {
-                    OutputStream saved;
-                    EXPECT_TRUE(state->save(p, saved.get()));
-                    double drive = -1.0;
-                    EXPECT_TRUE(params->get_value(p, clapIdOf("drive"), &drive));
-                    return blocks.load() >= target;
+                    if (n == 0)
+                    {
+                        EXPECT_TRUE(p->start_processing(p));
+                    }
+                    InputEvents change;
+                    change.addParameterValue(clapIdOf("drive"), (n % 100) / 100.0);
+                    change.addParameterValue(clapIdOf("mode"), n / 50 % 5);
+                    fillSine(block, phase);
+                    EXPECT_EQ(p->process(p, &block.with(change, out)), CLAP_PROCESS_CONTINUE);
+                    out.received.clear();
+                    ++n;
                 },
-                idle));
-            gui->destroy(p);
-        }
+                [p] { p->stop_processing(p); });
 
-        stop.store(true);
-        audio.join();
+            // The main thread: the editor's whole life, state saves and value reads, as a host's
+            // user interface does them while it plays.
+            const auto* gui = extension<clap_plugin_gui>(p, CLAP_EXT_GUI);
+            const auto* state = extension<clap_plugin_state>(p, CLAP_EXT_STATE);
+            const auto* params = extension<clap_plugin_params>(p, CLAP_EXT_PARAMS);
+            const auto idle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+            for (int round = 0; round < 2; ++round)
+            {
+                SCOPED_TRACE(round);
+                ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+                clap_window window {};
+                window.api = CLAP_WINDOW_API_X11;
+                window.x11 = parent;
+                ASSERT_TRUE(gui->set_parent(p, &window));
+                ASSERT_TRUE(gui->show(p));
+                EXPECT_TRUE(ovk::test::waitUntil(editorWindowIsMapped, idle));
+                EXPECT_TRUE(gui->set_size(p, 1650, 840));
+
+                const auto target = audio.blocksProcessed() + 100;
+                EXPECT_TRUE(ovk::test::waitUntil(
+                    [&]
+                    {
+                        OutputStream saved;
+                        EXPECT_TRUE(state->save(p, saved.get()));
+                        double drive = -1.0;
+                        EXPECT_TRUE(params->get_value(p, clapIdOf("drive"), &drive));
+                        return audio.blocksProcessed() >= target;
+                    },
+                    idle));
+                gui->destroy(p);
+            }
+        }
         p->deactivate(p);
     }
 
