@@ -21,7 +21,6 @@
 #include "ui/presets/PresetFolders.h"
 
 #include <benchmark/benchmark.h>
-#include <juce_events/juce_events.h>
 
 #include <cstdlib>
 
@@ -64,8 +63,8 @@ juce::String makePresetText(int index)
     return root.toString();
 }
 
-// The GUI runtime, a temporary user folder with the user bank, and the factory table, made
-// once for the whole run and removed at its end.
+// A temporary user folder with the user bank, and the factory table, made once for the
+// whole run and removed at its end. The GUI runtime is main's (BenchMain.cpp).
 class BrowserBenchEnvironment
 {
 public:
@@ -88,7 +87,6 @@ public:
         return environment;
     }
 
-    const juce::ScopedJuceInitialiser_GUI runtime;
     const juce::File home { juce::File::getSpecialLocation(juce::File::tempDirectory)
                                 .getNonexistentChildFile("ovk-browser-bench", "", false) };
     const std::vector<ovk::FactoryPreset> factoryPresets = ovk::makeFactoryPresets();

@@ -26,7 +26,6 @@ struct EditorUnderTest
             panel->stopTimer();
     }
 
-    const juce::ScopedJuceInitialiser_GUI juceRuntime;
     ovk::OrvaneClubQuellorAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     ovk::ui::MainPanel* panel = nullptr;

@@ -18,11 +18,11 @@ set(OVK_JUCE_DEFINITIONS
     JUCE_USE_OGGVORBIS=0
     JUCE_DISPLAY_SPLASH_SCREEN=0)
 
-# The sanitizer build also arms JUCE's assertions, which release builds compile out: a failed
+# The sanitizer builds also arm JUCE's assertions, which release builds compile out: a failed
 # one is logged through juce::Logger. The test executables turn that line into a failure of
 # the running test (tests/support/JuceAssertionFailures.h), and the deliverables pass it on
 # to a test executable that loads them (plugin/JuceAssertionForwarding.cpp).
-if(OVK_SANITIZE)
+if(OVK_SANITIZE_ADDRESS OR OVK_SANITIZE_THREAD)
     list(APPEND OVK_JUCE_DEFINITIONS JUCE_LOG_ASSERTIONS=1 OVK_FORWARD_JUCE_ASSERTIONS=1)
 endif()
 

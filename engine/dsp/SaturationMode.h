@@ -61,7 +61,13 @@ protected:
 // The modes' block loops are compiled for the baseline and for wider instruction sets; the
 // loader picks the widest one the CPU has. Their helpers are inlined into each version.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
-    #define OVK_WIDEST_CPU __attribute__((target_clones("default", "avx2", "avx512f")))
+    #if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer instruments the loader's resolver too, which then runs before the
+        // sanitizer has started and crashes: that build keeps the baseline version alone.
+        #define OVK_WIDEST_CPU
+    #else
+        #define OVK_WIDEST_CPU __attribute__((target_clones("default", "avx2", "avx512f")))
+    #endif
     #define OVK_ALWAYS_INLINE inline __attribute__((always_inline))
 #else
     #define OVK_WIDEST_CPU

@@ -2,8 +2,9 @@
 //
 // The test executable interposes the C allocator and the pthread locking calls. Every
 // replacement forwards to the real function and, while a RealtimeGuard is alive on the
-// calling thread, counts the call. Under AddressSanitizer the allocator belongs to the
-// sanitizer, so its allocation hooks count instead.
+// calling thread, counts the call. Under AddressSanitizer and ThreadSanitizer the allocator
+// belongs to the sanitizer, which allocates while it starts, before any replacement of ours
+// could forward anywhere: its allocation hooks count instead.
 
 #include "support/RealtimeGuard.h"
 
@@ -12,7 +13,13 @@
 
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    #define OVK_SANITIZER_OWNS_THE_ALLOCATOR 1
+#else
+    #define OVK_SANITIZER_OWNS_THE_ALLOCATOR 0
+#endif
+
+#if OVK_SANITIZER_OWNS_THE_ALLOCATOR
 // The sanitizer runtime's hook interface; g++ ships no header for it.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
                                                          void (*freeHook)(const volatile void*));
@@ -43,7 +50,7 @@ Function nextDefinition(const char* name) noexcept
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if OVK_SANITIZER_OWNS_THE_ALLOCATOR
 void onSanitizerMalloc(const volatile void*, std::size_t)
 {
     countHeapCall();
@@ -59,7 +66,7 @@ void onSanitizerFree(const volatile void*)
 #endif
 } // namespace
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !OVK_SANITIZER_OWNS_THE_ALLOCATOR
 extern "C"
 {
     void* __libc_malloc(std::size_t);
