@@ -167,7 +167,6 @@ ovk::ui::PresetBrowserPanel::PresetList* findPresetList(juce::Component& panel)
 // presets, so that every size repaints a full list.
 void BM_BrowserRowRepaint(benchmark::State& state)
 {
-    const juce::ScopedJuceInitialiser_GUI runtime;
     const auto factoryPresets = ovk::makeFactoryPresets();
     const auto userPresets = static_cast<int>(state.range(0));
     auto items = ovk::ui::makeBrowserItems(&factoryPresets, {});
