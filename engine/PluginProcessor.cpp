@@ -193,8 +193,8 @@ void OrvaneClubQuellorAudioProcessor::processBlock(juce::AudioBuffer<float>& buf
 
     midiMessages.clear();
 
-    if (restoredValuesPending.exchange(false, std::memory_order_acquire))
-        republishRestoredValues();
+    if (announceAfterRestore.exchange(false, std::memory_order_acquire))
+        announceCurrentValues();
 
     const auto numSamples = buffer.getNumSamples();
     const auto bufferChannels = buffer.getNumChannels();
@@ -296,13 +296,8 @@ bool OrvaneClubQuellorAudioProcessor::restoreState(const void* data, int sizeInB
     matchParametersToRestoredState();
     currentProgram = -1;
 
-    // Only JUCE's VST3 adapter holds parameter changes of its own to report after a restore.
     if (wrapperType == wrapperType_VST3)
-    {
-        for (size_t i = 0; i < parameters.size(); ++i)
-            restoredValues[i].store(parameters[i]->getValue(), std::memory_order_relaxed);
-        restoredValuesPending.store(true, std::memory_order_release);
-    }
+        announceAfterRestore.store(true, std::memory_order_release);
     return true;
 }
 
@@ -320,19 +315,18 @@ void OrvaneClubQuellorAudioProcessor::matchParametersToRestoredState()
     }
 }
 
-void OrvaneClubQuellorAudioProcessor::republishRestoredValues() noexcept
+void OrvaneClubQuellorAudioProcessor::announceCurrentValues()
 {
-    // A host may hand us, in this block, changes it queued before the restore (a program's
-    // values among them), and an adapter may still hold such changes to report back: the
-    // restored values win over both, and every listener hears them once more.
-    for (size_t i = 0; i < parameters.size(); ++i)
-    {
-        auto* parameter = parameters[i];
-        const auto value = restoredValues[i].load(std::memory_order_relaxed);
-        if (parameter->getValue() != value)
-            parameter->setValue(value);
-        parameter->sendValueChangedMessageToListeners(value);
-    }
+    // JUCE's VST3 adapter (JuceVST3EditController::paramChanged) keeps what we announce off
+    // its message thread, which is a thread of its own until a host's run loop drives it, and
+    // reports it to the host with the next processed block; the host hands it to the edit
+    // controller, which applies it. A restore does not clear what it keeps, so values announced
+    // before a restore (a program the host chose, say) would come back after it and overwrite
+    // the restored ones. Announcing the value each parameter holds now replaces them and
+    // changes nothing: a change the host made after the restore, in this block's events among
+    // others, stays.
+    for (auto* parameter : parameters)
+        parameter->sendValueChangedMessageToListeners(parameter->getValue());
 }
 
 bool OrvaneClubQuellorAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

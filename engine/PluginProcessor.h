@@ -109,7 +109,7 @@ private:
 
     void beginUndoStep();
     void matchParametersToRestoredState();
-    void republishRestoredValues() noexcept;
+    void announceCurrentValues();
 
     const RawParameterValues rawValues;
     // Our parameters in host order, for the work that treats them all alike.
@@ -119,11 +119,8 @@ private:
     // A host may apply a program from another thread than the editor's.
     std::atomic<bool> applyingValueList { false };
 
-    // The normalised values of the last restored state, which the next block hands to the
-    // VST3 adapter once more: a program change that a host made just before the restore
-    // would otherwise come back from that adapter after it and overwrite the restored values.
-    std::array<std::atomic<float>, ParameterIds::count> restoredValues {};
-    std::atomic<bool> restoredValuesPending { false };
+    // Set by a restore in JUCE's VST3 adapter, taken by the next block: see announceCurrentValues().
+    std::atomic<bool> announceAfterRestore { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(OrvaneClubQuellorAudioProcessor)
 };
