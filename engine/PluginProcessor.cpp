@@ -292,8 +292,8 @@ bool OrvaneClubQuellorAudioProcessor::restoreState(const void* data, int sizeInB
         return false;
 
     sanitiseParameterTree(apvts, tree);
+    takeRestoredValues(tree);
     apvts.replaceState(tree);
-    matchParametersToRestoredState();
     currentProgram = -1;
 
     if (wrapperType == wrapperType_VST3)
@@ -301,18 +301,37 @@ bool OrvaneClubQuellorAudioProcessor::restoreState(const void* data, int sizeInB
     return true;
 }
 
-void OrvaneClubQuellorAudioProcessor::matchParametersToRestoredState()
+void OrvaneClubQuellorAudioProcessor::takeRestoredValues(juce::ValueTree& tree)
 {
-    // The parameter state leaves a parameter alone when its plain value does not change, so a
-    // switch that a host had set to, say, 0.22 (off, like the restored 0) would go on
-    // reporting 0.22. Every parameter reports exactly the value it now holds.
-    for (auto* parameter : parameters)
+    // Every parameter takes its restored value before the tree replaces the state: each under
+    // its own listener lock, outside the state's lock. The replacement then finds every value
+    // in place and notifies no parameter while it holds the state's lock, which a gesture's
+    // undo step takes inside a parameter's listener lock; the two never wait on each other.
+    static const juce::Identifier idProperty { "id" };
+    static const juce::Identifier valueProperty { "value" };
+
+    // The last child naming a parameter wins, as it does in the parameter state. Every
+    // parameter reports exactly the restored value: the parameter state would leave a switch
+    // that a host had set to, say, 0.22 alone when it restores an off, and it would go on
+    // reporting 0.22.
+    for (const auto& child : tree)
     {
-        const auto plain = apvts.getRawParameterValue(parameter->getParameterID())->load();
-        const auto normalised = parameter->convertTo0to1(plain);
-        if (parameter->getValue() != normalised)
-            parameter->setValueNotifyingHost(normalised);
+        if (auto* parameter = apvts.getParameter(child.getProperty(idProperty).toString()))
+        {
+            const auto plain = child.hasProperty(valueProperty)
+                                   ? static_cast<float>(child.getProperty(valueProperty))
+                                   : parameter->convertFrom0to1(parameter->getDefaultValue());
+            const auto normalised = parameter->convertTo0to1(plain);
+            if (parameter->getValue() != normalised)
+                parameter->setValueNotifyingHost(normalised);
+        }
     }
+
+    // The tree then holds the very plain values the parameter state derived, which the
+    // replacement compares its own with.
+    for (auto child : tree)
+        if (auto* raw = apvts.getRawParameterValue(child.getProperty(idProperty).toString()))
+            child.setProperty(valueProperty, raw->load(), nullptr);
 }
 
 void OrvaneClubQuellorAudioProcessor::announceCurrentValues()

@@ -108,7 +108,7 @@ private:
     dsp::EngineSettings readEngineSettings() const noexcept;
 
     void beginUndoStep();
-    void matchParametersToRestoredState();
+    void takeRestoredValues(juce::ValueTree& tree);
     void announceCurrentValues();
 
     const RawParameterValues rawValues;
