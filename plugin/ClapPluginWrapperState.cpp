@@ -86,18 +86,14 @@ bool ClapPluginWrapper::loadState(const clap_istream& stream)
     if (block.getSize() == 0 || restoreState == nullptr)
         return false;
 
-    // The host knows the state changed; it reads the new values back after the rescan.
+    // The host asked for the load and reads the values back itself: nothing is sent to it. A
+    // rescan or value events from inside its own load would read as changes made after it
+    // (Qtractor marks a session it has just opened as modified).
     stateLoadThread.store(std::this_thread::get_id());
     const auto restored = restoreState(*processor, block.getData(), static_cast<int>(block.getSize()));
     stateLoadThread.store({});
 
     // Bytes that are not our state leave everything as it was, and the host is told.
-    if (! restored)
-        return false;
-
-    if (hostParams != nullptr)
-        hostParams->rescan(&host, CLAP_PARAM_RESCAN_VALUES);
-
-    return true;
+    return restored;
 }
 } // namespace ovk::clap

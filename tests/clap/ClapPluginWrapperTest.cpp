@@ -592,10 +592,10 @@ TEST_F(ClapWrapperTest, StateTravelsThroughPartialStreamsIntoASecondInstance)
     EXPECT_EQ(processor->raw("mode"), 3.0f);
     EXPECT_NEAR(processor->raw("ceiling"), -4.5f, 1.0e-6f);
     EXPECT_EQ(processor->raw("autoGain"), 1.0f);
-    EXPECT_EQ(host->rescans, 1);
-    EXPECT_EQ(host->lastRescanFlags, CLAP_PARAM_RESCAN_VALUES);
 
-    // The host asked for the change; it is not sent back as automation.
+    // The host asked for the change and reads the values itself: it is told nothing.
+    EXPECT_EQ(host->rescans, 0);
+    EXPECT_EQ(host->flushRequests, 0);
     OutputEvents out;
     params->flush(plugin, nullptr, out.get());
     EXPECT_TRUE(out.received.empty());
