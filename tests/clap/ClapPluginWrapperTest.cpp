@@ -603,6 +603,25 @@ TEST_F(ClapWrapperTest, StateTravelsThroughPartialStreamsIntoASecondInstance)
     first->destroy(first);
 }
 
+// Without a run loop from the host, JUCE's message thread is the adapter's own, where the
+// editor's gestures begin their undo steps in the parameter state. A host's state calls come
+// from its main thread and hold JUCE's message lock, as its gui calls do, so that neither
+// runs while the other does.
+TEST_F(ClapWrapperTest, AHostsStateCallsHoldJucesMessageLock)
+{
+    create({ true, true, false });
+    ASSERT_FALSE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    OutputStream saved;
+    ASSERT_TRUE(state->save(plugin, saved.get()));
+    EXPECT_TRUE(processor->stateCallHeldMessageLock) << "save";
+
+    processor->stateCallHeldMessageLock = false;
+    InputStream source(saved.data);
+    ASSERT_TRUE(state->load(plugin, source.get()));
+    EXPECT_TRUE(processor->stateCallHeldMessageLock) << "load";
+}
+
 TEST_F(ClapWrapperTest, BrokenStreamsAreRefusedOrIgnored)
 {
     create();
