@@ -18,6 +18,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Last: Xlib defines macros (None, Bool, Status) that would clash with the headers above.
@@ -156,6 +158,16 @@ protected:
     static const Extension* extension(const clap_plugin* p, const char* id)
     {
         return static_cast<const Extension*>(p->get_extension(p, id));
+    }
+
+    // Sets plain values as a host does without processing: through params.flush.
+    static void setThroughFlush(const clap_plugin* p, std::initializer_list<std::pair<const char*, double>> values)
+    {
+        InputEvents changes;
+        for (const auto& [id, value] : values)
+            changes.addParameterValue(clapIdOf(id), value);
+        OutputEvents out;
+        extension<clap_plugin_params>(p, CLAP_EXT_PARAMS)->flush(p, changes.get(), out.get());
     }
 
     static double valueOf(const clap_plugin* p, const char* id)
@@ -533,14 +545,7 @@ TEST_F(ClapModuleTest, StateRoundTripIntoASecondInstance)
     const auto* first = create(host);
     ASSERT_NE(first, nullptr);
 
-    InputEvents changes;
-    changes.addParameterValue(clapIdOf("mode"), 3.0);
-    changes.addParameterValue(clapIdOf("drive"), 0.777);
-    changes.addParameterValue(clapIdOf("ceiling"), -6.5);
-    changes.addParameterValue(clapIdOf("autoGain"), 1.0);
-    changes.addParameterValue(clapIdOf("lowGuard"), 4.0);
-    OutputEvents out;
-    extension<clap_plugin_params>(first, CLAP_EXT_PARAMS)->flush(first, changes.get(), out.get());
+    setThroughFlush(first, { { "mode", 3.0 }, { "drive", 0.777 }, { "ceiling", -6.5 }, { "autoGain", 1.0 }, { "lowGuard", 4.0 } });
 
     OutputStream saved(3);
     ASSERT_TRUE(extension<clap_plugin_state>(first, CLAP_EXT_STATE)->save(first, saved.get()));
@@ -586,13 +591,7 @@ TEST_F(ClapModuleTest, BytesThatAreNotOurStateAreRefusedAndChangeNothing)
     ASSERT_NE(state, nullptr);
 
     // Values away from both the defaults and the first factory preset.
-    InputEvents changes;
-    changes.addParameterValue(clapIdOf("mode"), 1.0);
-    changes.addParameterValue(clapIdOf("drive"), 0.91);
-    changes.addParameterValue(clapIdOf("output"), -7.25);
-    changes.addParameterValue(clapIdOf("bypass"), 1.0);
-    OutputEvents out;
-    extension<clap_plugin_params>(p, CLAP_EXT_PARAMS)->flush(p, changes.get(), out.get());
+    setThroughFlush(p, { { "mode", 1.0 }, { "drive", 0.91 }, { "output", -7.25 }, { "bypass", 1.0 } });
 
     OutputStream saved;
     ASSERT_TRUE(state->save(p, saved.get()));
@@ -876,13 +875,7 @@ protected:
         auto& savingHost = newHost();
         const auto* saving = create(savingHost);
         ASSERT_NE(saving, nullptr);
-        InputEvents changes;
-        changes.addParameterValue(clapIdOf("mode"), 2.0);
-        changes.addParameterValue(clapIdOf("drive"), 0.8);
-        changes.addParameterValue(clapIdOf("bypass"), 1.0);
-        changes.addParameterValue(clapIdOf("lowGuard"), 4.0);
-        OutputEvents ignored;
-        extension<clap_plugin_params>(saving, CLAP_EXT_PARAMS)->flush(saving, changes.get(), ignored.get());
+        setThroughFlush(saving, { { "mode", 2.0 }, { "drive", 0.8 }, { "bypass", 1.0 }, { "lowGuard", 4.0 } });
         OutputStream saved;
         ASSERT_TRUE(extension<clap_plugin_state>(saving, CLAP_EXT_STATE)->save(saving, saved.get()));
 
