@@ -87,6 +87,36 @@ ParameterValueList makeInitValues()
 }
 } // namespace
 
+void replaceParameterState(juce::AudioProcessorValueTreeState& apvts, juce::ValueTree tree)
+{
+    static const juce::Identifier idProperty { "id" };
+    static const juce::Identifier valueProperty { "value" };
+
+    // The last child naming a parameter wins, as it does in the parameter state. A switch that
+    // a host had set to, say, 0.22 reports 0 once an off is restored, although the parameter
+    // state itself would leave it alone: its plain value does not change.
+    for (const auto& child : tree)
+    {
+        if (auto* parameter = apvts.getParameter(child.getProperty(idProperty).toString()))
+        {
+            const auto plain = child.hasProperty(valueProperty)
+                                   ? static_cast<float>(child.getProperty(valueProperty))
+                                   : parameter->convertFrom0to1(parameter->getDefaultValue());
+            const auto normalised = parameter->convertTo0to1(plain);
+            if (parameter->getValue() != normalised)
+                parameter->setValueNotifyingHost(normalised);
+        }
+    }
+
+    // The replacement compares each child's value with the plain value the state holds, and
+    // sets the parameter where they differ: the children now hold exactly those values.
+    for (auto child : tree)
+        if (auto* raw = apvts.getRawParameterValue(child.getProperty(idProperty).toString()))
+            child.setProperty(valueProperty, raw->load(), nullptr);
+
+    apvts.replaceState(tree);
+}
+
 juce::AudioProcessor::BusesProperties OrvaneClubQuellorAudioProcessor::makeBuses()
 {
     return BusesProperties()
@@ -292,46 +322,12 @@ bool OrvaneClubQuellorAudioProcessor::restoreState(const void* data, int sizeInB
         return false;
 
     sanitiseParameterTree(apvts, tree);
-    takeRestoredValues(tree);
-    apvts.replaceState(tree);
+    replaceParameterState(apvts, tree);
     currentProgram = -1;
 
     if (wrapperType == wrapperType_VST3)
         announceAfterRestore.store(true, std::memory_order_release);
     return true;
-}
-
-void OrvaneClubQuellorAudioProcessor::takeRestoredValues(juce::ValueTree& tree)
-{
-    // Every parameter takes its restored value before the tree replaces the state: each under
-    // its own listener lock, outside the state's lock. The replacement then finds every value
-    // in place and notifies no parameter while it holds the state's lock, which a gesture's
-    // undo step takes inside a parameter's listener lock; the two never wait on each other.
-    static const juce::Identifier idProperty { "id" };
-    static const juce::Identifier valueProperty { "value" };
-
-    // The last child naming a parameter wins, as it does in the parameter state. Every
-    // parameter reports exactly the restored value: the parameter state would leave a switch
-    // that a host had set to, say, 0.22 alone when it restores an off, and it would go on
-    // reporting 0.22.
-    for (const auto& child : tree)
-    {
-        if (auto* parameter = apvts.getParameter(child.getProperty(idProperty).toString()))
-        {
-            const auto plain = child.hasProperty(valueProperty)
-                                   ? static_cast<float>(child.getProperty(valueProperty))
-                                   : parameter->convertFrom0to1(parameter->getDefaultValue());
-            const auto normalised = parameter->convertTo0to1(plain);
-            if (parameter->getValue() != normalised)
-                parameter->setValueNotifyingHost(normalised);
-        }
-    }
-
-    // The tree then holds the very plain values the parameter state derived, which the
-    // replacement compares its own with.
-    for (auto child : tree)
-        if (auto* raw = apvts.getRawParameterValue(child.getProperty(idProperty).toString()))
-            child.setProperty(valueProperty, raw->load(), nullptr);
 }
 
 void OrvaneClubQuellorAudioProcessor::announceCurrentValues()
