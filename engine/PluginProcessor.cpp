@@ -87,6 +87,36 @@ ParameterValueList makeInitValues()
 }
 } // namespace
 
+void replaceParameterState(juce::AudioProcessorValueTreeState& apvts, juce::ValueTree tree)
+{
+    static const juce::Identifier idProperty { "id" };
+    static const juce::Identifier valueProperty { "value" };
+
+    // The last child naming a parameter wins, as it does in the parameter state. A switch that
+    // a host had set to, say, 0.22 reports 0 once an off is restored, although the parameter
+    // state itself would leave it alone: its plain value does not change.
+    for (const auto& child : tree)
+    {
+        if (auto* parameter = apvts.getParameter(child.getProperty(idProperty).toString()))
+        {
+            const auto plain = child.hasProperty(valueProperty)
+                                   ? static_cast<float>(child.getProperty(valueProperty))
+                                   : parameter->convertFrom0to1(parameter->getDefaultValue());
+            const auto normalised = parameter->convertTo0to1(plain);
+            if (parameter->getValue() != normalised)
+                parameter->setValueNotifyingHost(normalised);
+        }
+    }
+
+    // The replacement compares each child's value with the plain value the state holds, and
+    // sets the parameter where they differ: the children now hold exactly those values.
+    for (auto child : tree)
+        if (auto* raw = apvts.getRawParameterValue(child.getProperty(idProperty).toString()))
+            child.setProperty(valueProperty, raw->load(), nullptr);
+
+    apvts.replaceState(tree);
+}
+
 juce::AudioProcessor::BusesProperties OrvaneClubQuellorAudioProcessor::makeBuses()
 {
     return BusesProperties()
@@ -193,8 +223,8 @@ void OrvaneClubQuellorAudioProcessor::processBlock(juce::AudioBuffer<float>& buf
 
     midiMessages.clear();
 
-    if (restoredValuesPending.exchange(false, std::memory_order_acquire))
-        republishRestoredValues();
+    if (announceAfterRestore.exchange(false, std::memory_order_acquire))
+        announceCurrentValues();
 
     const auto numSamples = buffer.getNumSamples();
     const auto bufferChannels = buffer.getNumChannels();
@@ -292,47 +322,26 @@ bool OrvaneClubQuellorAudioProcessor::restoreState(const void* data, int sizeInB
         return false;
 
     sanitiseParameterTree(apvts, tree);
-    apvts.replaceState(tree);
-    matchParametersToRestoredState();
+    replaceParameterState(apvts, tree);
     currentProgram = -1;
 
-    // Only JUCE's VST3 adapter holds parameter changes of its own to report after a restore.
     if (wrapperType == wrapperType_VST3)
-    {
-        for (size_t i = 0; i < parameters.size(); ++i)
-            restoredValues[i].store(parameters[i]->getValue(), std::memory_order_relaxed);
-        restoredValuesPending.store(true, std::memory_order_release);
-    }
+        announceAfterRestore.store(true, std::memory_order_release);
     return true;
 }
 
-void OrvaneClubQuellorAudioProcessor::matchParametersToRestoredState()
+void OrvaneClubQuellorAudioProcessor::announceCurrentValues()
 {
-    // The parameter state leaves a parameter alone when its plain value does not change, so a
-    // switch that a host had set to, say, 0.22 (off, like the restored 0) would go on
-    // reporting 0.22. Every parameter reports exactly the value it now holds.
+    // JUCE's VST3 adapter (JuceVST3EditController::paramChanged) keeps what we announce off
+    // its message thread, which is a thread of its own until a host's run loop drives it, and
+    // reports it to the host with the next processed block; the host hands it to the edit
+    // controller, which applies it. A restore does not clear what it keeps, so values announced
+    // before a restore (a program the host chose, say) would come back after it and overwrite
+    // the restored ones. Announcing the value each parameter holds now replaces them and
+    // changes nothing: a change the host made after the restore, in this block's events among
+    // others, stays.
     for (auto* parameter : parameters)
-    {
-        const auto plain = apvts.getRawParameterValue(parameter->getParameterID())->load();
-        const auto normalised = parameter->convertTo0to1(plain);
-        if (parameter->getValue() != normalised)
-            parameter->setValueNotifyingHost(normalised);
-    }
-}
-
-void OrvaneClubQuellorAudioProcessor::republishRestoredValues() noexcept
-{
-    // A host may hand us, in this block, changes it queued before the restore (a program's
-    // values among them), and an adapter may still hold such changes to report back: the
-    // restored values win over both, and every listener hears them once more.
-    for (size_t i = 0; i < parameters.size(); ++i)
-    {
-        auto* parameter = parameters[i];
-        const auto value = restoredValues[i].load(std::memory_order_relaxed);
-        if (parameter->getValue() != value)
-            parameter->setValue(value);
-        parameter->sendValueChangedMessageToListeners(value);
-    }
+        parameter->sendValueChangedMessageToListeners(parameter->getValue());
 }
 
 bool OrvaneClubQuellorAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

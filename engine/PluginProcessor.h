@@ -13,6 +13,14 @@
 
 namespace ovk
 {
+// Replaces the parameter state with a cleaned parameter tree (see sanitiseParameterTree) without
+// notifying a parameter while the state's lock is held: a gesture takes that lock inside the
+// parameter's listener lock to begin its undo step, so taking them the other way round could
+// hang both. Every parameter takes its value from the tree first, each under its own listener
+// lock, and reports exactly that value; the tree, then holding the very values the state
+// derived, replaces the state and clears its undo history.
+void replaceParameterState(juce::AudioProcessorValueTreeState& apvts, juce::ValueTree tree);
+
 // The object both adapters create, one per plug-in instance. The editor reaches its
 // members directly.
 class OrvaneClubQuellorAudioProcessor : public juce::AudioProcessor
@@ -108,8 +116,7 @@ private:
     dsp::EngineSettings readEngineSettings() const noexcept;
 
     void beginUndoStep();
-    void matchParametersToRestoredState();
-    void republishRestoredValues() noexcept;
+    void announceCurrentValues();
 
     const RawParameterValues rawValues;
     // Our parameters in host order, for the work that treats them all alike.
@@ -119,11 +126,8 @@ private:
     // A host may apply a program from another thread than the editor's.
     std::atomic<bool> applyingValueList { false };
 
-    // The normalised values of the last restored state, which the next block hands to the
-    // VST3 adapter once more: a program change that a host made just before the restore
-    // would otherwise come back from that adapter after it and overwrite the restored values.
-    std::array<std::atomic<float>, ParameterIds::count> restoredValues {};
-    std::atomic<bool> restoredValuesPending { false };
+    // Set by a restore in JUCE's VST3 adapter, taken by the next block: see announceCurrentValues().
+    std::atomic<bool> announceAfterRestore { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(OrvaneClubQuellorAudioProcessor)
 };

@@ -40,7 +40,13 @@ bool ClapPluginWrapper::saveState(const clap_ostream& stream)
         return false;
 
     juce::MemoryBlock block;
-    processor->getStateInformation(block);
+
+    {
+        // Copying the state writes pending values into the parameter state's undo history,
+        // which the editor uses on JUCE's message thread: under the lock, as in loadState().
+        const juce::MessageManagerLock lock;
+        processor->getStateInformation(block);
+    }
 
     const auto* data = static_cast<const char*>(block.getData());
     auto remaining = static_cast<std::uint64_t>(block.getSize());
@@ -86,18 +92,19 @@ bool ClapPluginWrapper::loadState(const clap_istream& stream)
     if (block.getSize() == 0 || restoreState == nullptr)
         return false;
 
-    // The host knows the state changed; it reads the new values back after the rescan.
+    // The host's main thread takes JUCE's message lock, as the gui calls do: while the
+    // adapter's own thread runs JUCE's loop (a host without a run loop), the editor's gestures
+    // and the parameter state's timer run there, and would otherwise overlap the restore.
+    const juce::MessageManagerLock lock;
+
+    // The host asked for the load and reads the values back itself: nothing is sent to it. A
+    // rescan or value events from inside its own load would read as changes made after it
+    // (Qtractor marks a session it has just opened as modified).
     stateLoadThread.store(std::this_thread::get_id());
     const auto restored = restoreState(*processor, block.getData(), static_cast<int>(block.getSize()));
     stateLoadThread.store({});
 
     // Bytes that are not our state leave everything as it was, and the host is told.
-    if (! restored)
-        return false;
-
-    if (hostParams != nullptr)
-        hostParams->rescan(&host, CLAP_PARAM_RESCAN_VALUES);
-
-    return true;
+    return restored;
 }
 } // namespace ovk::clap

@@ -592,15 +592,34 @@ TEST_F(ClapWrapperTest, StateTravelsThroughPartialStreamsIntoASecondInstance)
     EXPECT_EQ(processor->raw("mode"), 3.0f);
     EXPECT_NEAR(processor->raw("ceiling"), -4.5f, 1.0e-6f);
     EXPECT_EQ(processor->raw("autoGain"), 1.0f);
-    EXPECT_EQ(host->rescans, 1);
-    EXPECT_EQ(host->lastRescanFlags, CLAP_PARAM_RESCAN_VALUES);
 
-    // The host asked for the change; it is not sent back as automation.
+    // The host asked for the change and reads the values itself: it is told nothing.
+    EXPECT_EQ(host->rescans, 0);
+    EXPECT_EQ(host->flushRequests, 0);
     OutputEvents out;
     params->flush(plugin, nullptr, out.get());
     EXPECT_TRUE(out.received.empty());
 
     first->destroy(first);
+}
+
+// Without a run loop from the host, JUCE's message thread is the adapter's own, where the
+// editor's gestures begin their undo steps in the parameter state. A host's state calls come
+// from its main thread and hold JUCE's message lock, as its gui calls do, so that neither
+// runs while the other does.
+TEST_F(ClapWrapperTest, AHostsStateCallsHoldJucesMessageLock)
+{
+    create({ true, true, false });
+    ASSERT_FALSE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    OutputStream saved;
+    ASSERT_TRUE(state->save(plugin, saved.get()));
+    EXPECT_TRUE(processor->stateCallHeldMessageLock) << "save";
+
+    processor->stateCallHeldMessageLock = false;
+    InputStream source(saved.data);
+    ASSERT_TRUE(state->load(plugin, source.get()));
+    EXPECT_TRUE(processor->stateCallHeldMessageLock) << "load";
 }
 
 TEST_F(ClapWrapperTest, BrokenStreamsAreRefusedOrIgnored)

@@ -255,11 +255,7 @@ public:
         host.request_process = [](const clap_host* h) { ++self(h).processRequests; };
         host.request_callback = [](const clap_host* h) { ++self(h).callbackRequests; };
 
-        paramsExtension.rescan = [](const clap_host* h, std::uint32_t flags)
-        {
-            ++self(h).rescans;
-            self(h).lastRescanFlags = flags;
-        };
+        paramsExtension.rescan = [](const clap_host* h, std::uint32_t) { ++self(h).rescans; };
         paramsExtension.clear = [](const clap_host*, clap_id, std::uint32_t) {};
         paramsExtension.request_flush = [](const clap_host* h) { ++self(h).flushRequests; };
 
@@ -317,7 +313,6 @@ public:
     std::atomic<int> callbackRequests { 0 };
     std::atomic<int> restartRequests { 0 };
     int rescans = 0;
-    std::uint32_t lastRescanFlags = 0;
     int resizeRequests = 0;
     std::pair<std::uint32_t, std::uint32_t> lastResizeRequest {};
     bool acceptResize = true;

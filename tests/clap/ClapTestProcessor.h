@@ -59,6 +59,8 @@ public:
 
     void getStateInformation(juce::MemoryBlock& destination) override
     {
+        stateCallHeldMessageLock = juce::MessageManager::getInstance()->currentThreadHasLockedMessageManager();
+
         if (auto xml = apvts.copyState().createXml())
             copyXmlToBinary(*xml, destination);
     }
@@ -68,6 +70,7 @@ public:
     // Whether the block held a parameter tree, which then replaced the state.
     bool restoreState(const void* data, int size)
     {
+        stateCallHeldMessageLock = juce::MessageManager::getInstance()->currentThreadHasLockedMessageManager();
         auto xml = getXmlFromBinary(data, size);
 
         if (xml == nullptr || ! xml->hasTagName(apvts.state.getType()))
@@ -103,5 +106,7 @@ public:
     int resetCalls = 0;
     int blocks = 0;
     int acceptedStates = 0;
+    // Whether the thread of the last state call was JUCE's message thread or held its lock.
+    bool stateCallHeldMessageLock = false;
 };
 } // namespace ovk::test

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace
 {
@@ -295,6 +298,103 @@ TEST_F(ProcessorTest, StateRoundTripsIntoASecondInstance)
     EXPECT_FALSE(second.undoManager.canUndo());
     EXPECT_EQ(second.currentProgram.load(), -1);
     EXPECT_EQ(second.getCurrentProgram(), 0);
+}
+
+// A gesture's undo step and a restore, forced to overlap on two threads: the gesture holds its
+// parameter's listener lock and waits until the restore has begun setting values, which then
+// reaches that parameter. Were the restore to hold the state's lock meanwhile (as replacing the
+// parameter state does while it sets values), the gesture's undo step would wait for that lock
+// and the restore for the parameter's: both would hang. The threads are left behind then, with
+// the processor, so that the test fails instead of hanging the suite.
+TEST(ProcessorLocks, AGestureAndARestoreOnTwoThreadsNeverWaitOnEachOther)
+{
+    struct Shared
+    {
+        OrvaneClubQuellorAudioProcessor processor;
+        juce::WaitableEvent gestureHoldsItsLock, restoreIsSettingValues, gestureDone, restoreDone;
+        std::atomic<bool> restoring { false };
+    };
+
+    // Calls back while a parameter's listener lock is held, before the processor's own
+    // listener: the last listener added is called first.
+    struct Hook final : juce::AudioProcessorParameter::Listener
+    {
+        std::function<void()> onGestureStart, onValue;
+        void parameterGestureChanged(int, bool starting) override
+        {
+            if (starting && onGestureStart)
+                onGestureStart();
+        }
+        void parameterValueChanged(int, float) override
+        {
+            if (onValue)
+                onValue();
+        }
+    };
+
+    const auto shared = std::make_shared<Shared>();
+    auto& gestured = *shared->processor.apvts.getParameter(id::tone);
+    auto& restoredFirst = *shared->processor.apvts.getParameter(id::drive);
+
+    auto onGestured = std::make_shared<Hook>();
+    onGestured->onGestureStart = [s = shared.get()]
+    {
+        s->gestureHoldsItsLock.signal();
+        EXPECT_TRUE(s->restoreIsSettingValues.wait(5000)) << "the restore never began while the gesture held its lock";
+    };
+    gestured.addListener(onGestured.get());
+
+    auto onRestoredFirst = std::make_shared<Hook>();
+    onRestoredFirst->onValue = [s = shared.get()]
+    {
+        if (s->restoring)
+            s->restoreIsSettingValues.signal();
+    };
+    restoredFirst.addListener(onRestoredFirst.get());
+
+    // The restore sets drive first, then tone.
+    juce::MemoryBlock state;
+    if (const auto xml = juce::parseXML(R"(<PARAMETERS><PARAM id="drive" value="0.9"/><PARAM id="tone" value="0.6"/></PARAMETERS>)"))
+        juce::AudioProcessor::copyXmlToBinary(*xml, state);
+
+    // The gesture runs where the editor's do, on the message thread, where it begins an undo step.
+    std::thread gesture([shared, &gestured]
+                        {
+                            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+                            gestured.beginChangeGesture();
+                            gestured.setValueNotifyingHost(0.1f);
+                            gestured.endChangeGesture();
+                            shared->gestureDone.signal();
+                        });
+    std::thread restore([shared, state]
+                        {
+                            if (shared->gestureHoldsItsLock.wait(5000))
+                            {
+                                shared->restoring = true;
+                                shared->processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+                            }
+                            shared->restoreDone.signal();
+                        });
+
+    const auto bothDone = shared->gestureDone.wait(10000) && shared->restoreDone.wait(10000);
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+
+    if (! bothDone)
+    {
+        gesture.detach();
+        restore.detach();
+        // The hooks and the processor stay with the threads that hang on their locks.
+        new auto(onGestured);
+        new auto(onRestoredFirst);
+        new auto(shared);
+        FAIL() << "the gesture and the restore are waiting on each other";
+    }
+
+    gesture.join();
+    restore.join();
+    gestured.removeListener(onGestured.get());
+    restoredFirst.removeListener(onRestoredFirst.get());
+    EXPECT_FLOAT_EQ(shared->processor.apvts.getRawParameterValue(id::drive)->load(), 0.9f);
 }
 
 juce::MemoryBlock randomBytes(size_t size)

@@ -13,10 +13,14 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <random>
+#include <thread>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wshadow", "-Wsign-conversion", "-Wzero-as-null-pointer-constant")
 #include <pluginterfaces/base/ipluginbase.h>
@@ -29,6 +33,27 @@ juce::File bundle()
 {
     // The module lives in <bundle>/Contents/<architecture>-linux/.
     return juce::File(OVK_VST3_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+// Hands the host's pending parameter changes to the plug-in, as a playing host would.
+void processSilence(juce::AudioPluginInstance& instance)
+{
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    instance.processBlock(buffer, midi);
+}
+
+juce::MemoryBlock stateOf(juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation(state);
+    return state;
+}
+
+void restore(juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
+{
+    instance.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
 }
 
 class Vst3HostTest : public testing::Test
@@ -55,15 +80,6 @@ protected:
     static juce::AudioProcessorParameter& parameter(juce::AudioPluginInstance& instance, int index)
     {
         return *instance.getParameters()[index];
-    }
-
-    // Hands the host's pending parameter changes to the plug-in, as a playing host would.
-    static void processSilence(juce::AudioPluginInstance& instance)
-    {
-        juce::AudioBuffer<float> buffer(2, 256);
-        juce::MidiBuffer midi;
-        buffer.clear();
-        instance.processBlock(buffer, midi);
     }
 
     // A host reads the values the plug-in holds from its saved state. (Values the plug-in
@@ -433,6 +449,224 @@ TEST_F(Vst3HostTest, SwitchesReportExactlyTheirRestoredValue)
     EXPECT_EQ(parameter(*instance, 8).getValue(), 0.0f);
     EXPECT_EQ(parameter(*instance, 9).getValue(), 1.0f);
     instance->releaseResources();
+}
+
+// Processes a block of a tone and tells whether it came out as it went in.
+bool passesAudioUntouched(juce::AudioPluginInstance& instance)
+{
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        buffer.setSample(0, i, 0.5f * std::sin(0.05f * static_cast<float>(i)));
+        buffer.setSample(1, i, 0.25f);
+    }
+    const juce::AudioBuffer<float> input(buffer);
+    instance.processBlock(buffer, midi);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (buffer.getSample(channel, i) != input.getSample(channel, i))
+                return false;
+    return true;
+}
+
+TEST_F(Vst3HostTest, AChangeTheHostMakesAfterARestoreStays)
+{
+    const auto source = createInstance();
+    ASSERT_NE(source, nullptr);
+    const std::pair<int, float> restored[] = { { 0, 0.5f }, { 2, 0.9f }, { 8, 0.0f }, { 9, 0.0f }, { 10, 0.0f }, { 13, 0.25f } };
+    for (const auto& [index, value] : restored)
+        parameter(*source, index).setValueNotifyingHost(value);
+    processSilence(*source);
+    const auto state = stateOf(*source);
+
+    // Different from the restored values, some of them between a choice's steps; the bypass
+    // shows in the very block that follows.
+    const std::pair<int, float> changes[] = { { 0, 0.37f }, { 2, 0.61f }, { 8, 0.8f }, { 9, 1.0f }, { 10, 0.6f }, { 13, 0.9f } };
+
+    struct Case
+    {
+        const char* when;
+        bool fromAnotherThread;
+    };
+    const Case cases[] = {
+        { "set on the host's message thread, before the first block", false },
+        // The host hands such a change to the plug-in with the next block, and to its edit
+        // controller later.
+        { "set from another thread, arriving in the first block", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.when);
+        const auto instance = createInstance();
+        ASSERT_NE(instance, nullptr);
+        instance->prepareToPlay(44100.0, 256);
+        processSilence(*instance);
+
+        // A program change just before the restore leaves values for the next block too.
+        instance->setCurrentProgram(13);
+        restore(*instance, state);
+
+        const auto setChanges = [&]
+        {
+            for (const auto& [index, value] : changes)
+                parameter(*instance, index).setValue(value);
+        };
+        if (c.fromAnotherThread)
+            std::thread(setChanges).join();
+        else
+            setChanges();
+
+        for (int block = 1; block <= 3; ++block)
+        {
+            SCOPED_TRACE(testing::Message() << "block " << block);
+            EXPECT_TRUE(passesAudioUntouched(*instance)) << "the host switched the bypass on";
+
+            const auto copy = restoredCopyOf(*instance);
+            ASSERT_NE(copy, nullptr);
+            for (const auto& [index, value] : changes)
+            {
+                auto& p = parameter(*instance, index);
+                EXPECT_EQ(p.getValue(), value) << p.getName(100);
+                EXPECT_EQ(parameter(*copy, index).getCurrentValueAsText(), p.getText(value, 1024))
+                    << "held by the plug-in: " << p.getName(100);
+            }
+        }
+        instance->releaseResources();
+    }
+}
+
+// pluginval's state tests, in the order of a run that once failed, on a thread of their own
+// as pluginval runs them: values and blocks come from that thread, states are handed over on
+// the host's message thread while the test waits. Neither is the plug-in's own message thread,
+// which is a thread of its adapter's while no editor has brought the host's run loop.
+class PluginvalStateSequences
+{
+public:
+    PluginvalStateSequences(juce::AudioPluginInstance& instanceToTest, std::uint32_t seed)
+        : instance(instanceToTest), random(seed)
+    {
+    }
+
+    // Runs them while this, the message thread, serves the state calls.
+    void run()
+    {
+        std::atomic<bool> finished { false };
+        std::thread worker([&]
+                           {
+                               runOnThisThread();
+                               finished = true;
+                           });
+        EXPECT_TRUE(ovk::test::runMessageLoopUntil([&] { return finished.load(); }, std::chrono::seconds(120)));
+        worker.join();
+    }
+
+private:
+    static constexpr int ours = 14; // the adapter's bypass and program follow
+
+    void runOnThisThread()
+    {
+        // "Plugin state": random values everywhere, then the state from before.
+        const auto first = stateOnMessageThread();
+        for (int i = 0; i < ours; ++i)
+            parameter(i).setValue(anyValue());
+        restoreOnMessageThread(first);
+
+        // "Automation": a block with a new value for every parameter, then blocks with a few.
+        for (int i = 0; i < ours; ++i)
+            automate(parameter(i));
+        processSilence(instance);
+
+        for (int block = 0; block < 2; ++block)
+        {
+            for (int n = 0; n < 3; ++n)
+                automate(parameter(static_cast<int>(random() % ours)));
+            processSilence(instance);
+        }
+
+        // "Plugin state restoration": for each parameter in turn, a random value (between a
+        // choice's steps too), then the state from before, and the value read at once.
+        const auto second = stateOnMessageThread();
+        for (int i = 0; i < ours; ++i)
+        {
+            auto& p = parameter(i);
+            const auto before = p.getValue();
+            p.setValue(anyValue());
+            restoreOnMessageThread(second);
+            // Continuous values come back on their parameter's step, far finer than this.
+            EXPECT_NEAR(p.getValue(), before, 1.0e-3f) << p.getName(100) << " not restored";
+        }
+
+        const auto third = stateOnMessageThread();
+        EXPECT_TRUE(third.matches(second.getData(), second.getSize())) << "returned state differs from the one set";
+
+        // Later blocks keep the restored values, in the host and in the plug-in.
+        std::array<float, ours> heard {};
+        for (int i = 0; i < ours; ++i)
+            heard[static_cast<size_t>(i)] = parameter(i).getValue();
+        for (int block = 0; block < 3; ++block)
+            processSilence(instance);
+        const auto fourth = stateOnMessageThread();
+        EXPECT_TRUE(fourth.matches(second.getData(), second.getSize())) << "a later block changed the state";
+        for (int i = 0; i < ours; ++i)
+            EXPECT_EQ(parameter(i).getValue(), heard[static_cast<size_t>(i)]) << parameter(i).getName(100);
+    }
+
+    juce::AudioProcessorParameter& parameter(int index) { return *instance.getParameters()[index]; }
+
+    float anyValue() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); }
+
+    // Choices and switches on one of their steps: a state holds a step, and pluginval compares
+    // what comes back with the very value it set.
+    void automate(juce::AudioProcessorParameter& p)
+    {
+        const auto value = anyValue();
+        const auto intervals = static_cast<float>(p.getNumSteps() - 1);
+        p.setValue(p.isDiscrete() ? std::round(value * intervals) / intervals : value);
+    }
+
+    // As pluginval hands a VST3 plug-in its states: on the message thread, waiting for it.
+    static void onMessageThread(const std::function<void()>& call)
+    {
+        juce::WaitableEvent done;
+        juce::MessageManager::callAsync([&]
+                                        {
+                                            call();
+                                            done.signal();
+                                        });
+        EXPECT_TRUE(done.wait(10000));
+    }
+
+    juce::MemoryBlock stateOnMessageThread()
+    {
+        juce::MemoryBlock state;
+        onMessageThread([&] { state = stateOf(instance); });
+        return state;
+    }
+
+    void restoreOnMessageThread(const juce::MemoryBlock& state)
+    {
+        onMessageThread([&] { restore(instance, state); });
+    }
+
+    juce::AudioPluginInstance& instance;
+    std::mt19937 random;
+};
+
+TEST_F(Vst3HostTest, PluginvalsStateTestsReadEveryRestoredValueAtOnce)
+{
+    for (const std::uint32_t seed : { 1u, 2u, 3u })
+    {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const auto instance = createInstance();
+        ASSERT_NE(instance, nullptr);
+        instance->prepareToPlay(44100.0, 256);
+        instance->setCurrentProgram(13);
+        PluginvalStateSequences(*instance, seed).run();
+        instance->releaseResources();
+    }
 }
 
 // Opens the plug-in's editor in a window of this host on the run's X display. This host's

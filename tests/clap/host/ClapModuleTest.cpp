@@ -18,13 +18,16 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Last: Xlib defines macros (None, Bool, Status) that would clash with the headers above.
@@ -155,6 +158,16 @@ protected:
     static const Extension* extension(const clap_plugin* p, const char* id)
     {
         return static_cast<const Extension*>(p->get_extension(p, id));
+    }
+
+    // Sets plain values as a host does without processing: through params.flush.
+    static void setThroughFlush(const clap_plugin* p, std::initializer_list<std::pair<const char*, double>> values)
+    {
+        InputEvents changes;
+        for (const auto& [id, value] : values)
+            changes.addParameterValue(clapIdOf(id), value);
+        OutputEvents out;
+        extension<clap_plugin_params>(p, CLAP_EXT_PARAMS)->flush(p, changes.get(), out.get());
     }
 
     static double valueOf(const clap_plugin* p, const char* id)
@@ -532,14 +545,7 @@ TEST_F(ClapModuleTest, StateRoundTripIntoASecondInstance)
     const auto* first = create(host);
     ASSERT_NE(first, nullptr);
 
-    InputEvents changes;
-    changes.addParameterValue(clapIdOf("mode"), 3.0);
-    changes.addParameterValue(clapIdOf("drive"), 0.777);
-    changes.addParameterValue(clapIdOf("ceiling"), -6.5);
-    changes.addParameterValue(clapIdOf("autoGain"), 1.0);
-    changes.addParameterValue(clapIdOf("lowGuard"), 4.0);
-    OutputEvents out;
-    extension<clap_plugin_params>(first, CLAP_EXT_PARAMS)->flush(first, changes.get(), out.get());
+    setThroughFlush(first, { { "mode", 3.0 }, { "drive", 0.777 }, { "ceiling", -6.5 }, { "autoGain", 1.0 }, { "lowGuard", 4.0 } });
 
     OutputStream saved(3);
     ASSERT_TRUE(extension<clap_plugin_state>(first, CLAP_EXT_STATE)->save(first, saved.get()));
@@ -555,7 +561,6 @@ TEST_F(ClapModuleTest, StateRoundTripIntoASecondInstance)
 
     EXPECT_EQ(valueOf(second, "mode"), 3.0);
     EXPECT_NEAR(valueOf(second, "drive"), 0.777, 1.0e-6);
-    EXPECT_EQ(otherHost.rescans, 1);
 
     // Garbage is refused: the values stay.
     InputStream garbage(std::vector<std::uint8_t>(64, 0xee));
@@ -586,13 +591,7 @@ TEST_F(ClapModuleTest, BytesThatAreNotOurStateAreRefusedAndChangeNothing)
     ASSERT_NE(state, nullptr);
 
     // Values away from both the defaults and the first factory preset.
-    InputEvents changes;
-    changes.addParameterValue(clapIdOf("mode"), 1.0);
-    changes.addParameterValue(clapIdOf("drive"), 0.91);
-    changes.addParameterValue(clapIdOf("output"), -7.25);
-    changes.addParameterValue(clapIdOf("bypass"), 1.0);
-    OutputEvents out;
-    extension<clap_plugin_params>(p, CLAP_EXT_PARAMS)->flush(p, changes.get(), out.get());
+    setThroughFlush(p, { { "mode", 1.0 }, { "drive", 0.91 }, { "output", -7.25 }, { "bypass", 1.0 } });
 
     OutputStream saved;
     ASSERT_TRUE(state->save(p, saved.get()));
@@ -630,15 +629,11 @@ TEST_F(ClapModuleTest, BytesThatAreNotOurStateAreRefusedAndChangeNothing)
         notOurs.emplace_back("the first " + std::to_string(length) + " bytes",
                              std::vector<std::uint8_t>(real.begin(), real.begin() + static_cast<long>(length)));
 
-    const auto rescansBefore = host.rescans;
-
     for (const auto& [what, bytes] : notOurs)
     {
         InputStream source(bytes);
         EXPECT_FALSE(state->load(p, source.get())) << what;
     }
-
-    EXPECT_EQ(host.rescans, rescansBefore);
 
     for (const auto& parameter : expectedClapParameters)
         EXPECT_EQ(valueOf(p, parameter.id), before[parameter.id]) << parameter.id;
@@ -646,7 +641,6 @@ TEST_F(ClapModuleTest, BytesThatAreNotOurStateAreRefusedAndChangeNothing)
     // The whole block still loads.
     InputStream whole(real);
     EXPECT_TRUE(state->load(p, whole.get()));
-    EXPECT_EQ(host.rescans, rescansBefore + 1);
 }
 
 //==============================================================================
@@ -872,6 +866,83 @@ protected:
         gui->destroy(p);
     }
 
+    // What a host does when it opens a session: a new instance loads the saved state,
+    // processes, and opens the editor it had open; a preset loaded later by the host is its
+    // own load too. None of it is a change the host should hear of: it gets no parameter
+    // event or gesture, no rescan and no request to flush.
+    void openSessionExpectingNothingSent(bool hostRunsTheLoop)
+    {
+        auto& savingHost = newHost();
+        const auto* saving = create(savingHost);
+        ASSERT_NE(saving, nullptr);
+        setThroughFlush(saving, { { "mode", 2.0 }, { "drive", 0.8 }, { "bypass", 1.0 }, { "lowGuard", 4.0 } });
+        OutputStream saved;
+        ASSERT_TRUE(extension<clap_plugin_state>(saving, CLAP_EXT_STATE)->save(saving, saved.get()));
+
+        auto& host = newHost({ true, true, hostRunsTheLoop });
+        const auto* p = create(host);
+        ASSERT_NE(p, nullptr);
+        // The host's run loop, or nothing to do while the plug-in runs its own.
+        std::optional<HostLoop> loop;
+        if (hostRunsTheLoop)
+            loop.emplace(host, p);
+        const auto pump = [&loop]
+        {
+            if (loop.has_value())
+                loop->turn();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        };
+        const auto* state = extension<clap_plugin_state>(p, CLAP_EXT_STATE);
+        const auto* gui = extension<clap_plugin_gui>(p, CLAP_EXT_GUI);
+        ASSERT_NE(gui, nullptr);
+
+        const auto expectNothingSent = [&](const char* when)
+        {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(host.rescans, 0);
+            EXPECT_EQ(host.flushRequests, 0);
+            OutputEvents out;
+            extension<clap_plugin_params>(p, CLAP_EXT_PARAMS)->flush(p, nullptr, out.get());
+            EXPECT_TRUE(out.received.empty()) << out.received.size() << " events, the first of type " << out.received[0].type;
+        };
+
+        InputStream source(saved.data);
+        ASSERT_TRUE(state->load(p, source.get()));
+        for (const auto& parameter : expectedClapParameters)
+            EXPECT_EQ(valueOf(p, parameter.id), valueOf(saving, parameter.id)) << parameter.id;
+        expectNothingSent("after the load");
+
+        ASSERT_TRUE(p->activate(p, 48000.0, 1, 256));
+        ASSERT_TRUE(p->start_processing(p));
+        SineRun sine(p, 48000.0, 256);
+        InputEvents none;
+        OutputEvents processed;
+        sine.run(none, processed);
+        EXPECT_TRUE(processed.received.empty());
+        expectNothingSent("after a block");
+
+        ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+        clap_window window {};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = parent;
+        ASSERT_TRUE(gui->set_parent(p, &window));
+        ASSERT_TRUE(gui->show(p));
+        ASSERT_TRUE(waitForChild(pump, 1, true));
+        expectNothingSent("with the editor open");
+
+        InputStream again(saved.data);
+        ASSERT_TRUE(state->load(p, again.get()));
+        sine.run(none, processed);
+        EXPECT_TRUE(processed.received.empty());
+        expectNothingSent("after a load with the editor open");
+
+        gui->destroy(p);
+        EXPECT_TRUE(waitForChild(pump, 0));
+        p->stop_processing(p);
+        p->deactivate(p);
+    }
+
     Display* display = nullptr;
     Window parent = 0;
 };
@@ -987,5 +1058,15 @@ TEST_F(ClapModuleOnScreen, EditorEmbedsInAnX11WindowOfAHostWithoutARunLoop)
     p->stop_processing(p);
     p->deactivate(p);
     gui->destroy(p);
+}
+
+TEST_F(ClapModuleOnScreen, OpeningASessionInAHostThatRunsTheLoopSendsTheHostNothing)
+{
+    openSessionExpectingNothingSent(true);
+}
+
+TEST_F(ClapModuleOnScreen, OpeningASessionInAHostWithoutARunLoopSendsTheHostNothing)
+{
+    openSessionExpectingNothingSent(false);
 }
 } // namespace
