@@ -221,8 +221,8 @@ void measure(const std::vector<DrawnGlyph>& glyphs, const std::vector<TextRow>& 
 
 void writeTable(const std::map<juce::String, juce::String>& table, const juce::String& name, const juce::String& title)
 {
-    const juce::File file = juce::File(OVK_UI_SNAPSHOT_DIR).getChildFile(name + ".txt");
-    ASSERT_TRUE(file.getParentDirectory().createDirectory().wasOk());
+    const auto file = ovk::test::snapshotFile(name + ".txt");
+    ASSERT_NE(file, juce::File()) << OVK_UI_SNAPSHOT_DIR;
     juce::String text;
     text << title << "\n"
          << "where            | text                 | font (as drawn)                  | needed |  box |  drawn | scale"

@@ -67,12 +67,19 @@ int countPixelsDifferingFromCorner(const juce::Image& image, juce::Rectangle<int
     return count;
 }
 
+juce::File snapshotFile(const juce::String& fileName)
+{
+    // Tests run in parallel processes: another may make the folder between the framework's
+    // check and its own attempt, which then reports a failure although the folder is there.
+    const juce::File folder { OVK_UI_SNAPSHOT_DIR };
+    folder.createDirectory();
+    return folder.isDirectory() ? folder.getChildFile(fileName) : juce::File();
+}
+
 void writeSnapshot(const juce::Image& image, const juce::String& name)
 {
-    const juce::File folder { OVK_UI_SNAPSHOT_DIR };
-    ASSERT_TRUE(folder.createDirectory().wasOk()) << folder.getFullPathName();
-
-    const auto file = folder.getChildFile(name + ".png");
+    const auto file = snapshotFile(name + ".png");
+    ASSERT_NE(file, juce::File()) << OVK_UI_SNAPSHOT_DIR;
     file.deleteFile();
 
     juce::FileOutputStream stream(file);

@@ -23,6 +23,10 @@ int countPixelsDifferingFromCorner(const juce::Image& image, juce::Rectangle<int
 // Writes the image as <name>.png into the build's snapshot folder.
 void writeSnapshot(const juce::Image& image, const juce::String& name);
 
+// The file of that name in the build's snapshot folder, which exists once this returns
+// (empty when it cannot be made).
+juce::File snapshotFile(const juce::String& fileName);
+
 // A mouse event at a position in the component's coordinates. Only the position, the
 // component and the modifiers (a right button for a pop-up menu) matter to the controls
 // under test.
