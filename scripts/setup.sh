@@ -28,6 +28,7 @@ packages="
     libgmock-dev
     libbenchmark-dev
     libhwy-dev
+    libexpat1-dev
     xvfb
     xauth
     twm
