@@ -201,7 +201,11 @@ juce::ValueTree OutsideXml::parseFileBytes(const void* data, size_t numBytes, co
         return parseText(bytes, numBytes, limits, content);
 
     // Text from UTF-16 may take more bytes as UTF-8 than the file did: the cap is the file's.
-    const auto text = juce::String::createStringFromData(data, static_cast<int>(numBytes));
+    // The framework's decoder reads the byte after a text that is only a byte-order mark:
+    // it finds a zero there.
+    juce::MemoryBlock terminated { data, numBytes };
+    terminated.append("", 1);
+    const auto text = juce::String::createStringFromData(terminated.getData(), static_cast<int>(numBytes));
     return parseText(text.toRawUTF8(), text.getNumBytesAsUTF8(), limits, content);
 }
 } // namespace ovk
