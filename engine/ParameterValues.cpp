@@ -66,13 +66,6 @@ ParameterValueList makeParameterValues(const std::function<float(const char* par
 
 namespace
 {
-void removeTextElements(juce::XmlElement& element)
-{
-    element.deleteAllTextElements();
-    for (auto* child : element.getChildIterator())
-        removeTextElements(*child);
-}
-
 // What a NaN is replaced by: the parameter's current value, or its default when a host has
 // already left the parameter itself non-finite. The current value is read where the block
 // reads it: asking the parameter object for a non-finite value of its own trips the
@@ -166,15 +159,5 @@ void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce
     }
 
     tree = cleaned;
-}
-
-juce::ValueTree valueTreeFromXml(const juce::XmlElement& element)
-{
-    if (element.isTextElement())
-        return {};
-
-    juce::XmlElement withoutText(element);
-    removeTextElements(withoutText);
-    return juce::ValueTree::fromXml(withoutText);
 }
 } // namespace ovk

@@ -57,10 +57,4 @@ void setParameterValue(juce::AudioProcessorValueTreeState& apvts, const char* id
 // default, should that not be finite), appended in id order, so that a partial tree leaves
 // those parameters where they are.
 void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree);
-
-// The element as a value tree, as juce::ValueTree::fromXml builds it, for host states and
-// preset files alike. Text between elements has no place in a value tree and is left out; a
-// damaged file or state may hold some anywhere, which fromXml would take for a caller's
-// mistake.
-juce::ValueTree valueTreeFromXml(const juce::XmlElement& element);
 } // namespace ovk

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/PluginProcessor.h"
 
+#include "engine/OutsideXml.h"
 #include "engine/ParameterLayout.h"
 #include "plugin/PluginIdentity.h"
 #include "ui/PluginEditor.h"
@@ -29,26 +30,23 @@ int choiceIndex(float raw, int fallback) noexcept
     return static_cast<int>(std::clamp(raw, -65536.0f, 65536.0f));
 }
 
-// The framework's reader parses whatever part of the text a block holds, so a copy cut short
-// after the closing tag would still load; a complete block holds the header, the whole text
-// and its terminating zero.
-std::unique_ptr<juce::XmlElement> readCompleteStateXml(const void* data, int sizeInBytes)
+// A block as copyXmlToBinary writes it: "VC2!", the text's length as 32 bits little-endian,
+// the text in UTF-8 and a terminating zero. The framework's reader parses whatever part of
+// the text a block holds, so a copy cut short after the closing tag would still load: a
+// complete block holds the header, the whole text and its zero. The text goes through the
+// parser for outside input with a host state's limits.
+juce::ValueTree readCompleteStateTree(const void* data, int sizeInBytes)
 {
     constexpr int headerBytes = 8;
-    if (sizeInBytes <= headerBytes)
+    constexpr juce::uint32 magic = 0x21324356;
+    if (sizeInBytes <= headerBytes || juce::ByteOrder::littleEndianInt(data) != magic)
         return {};
 
     const auto textBytes = static_cast<juce::int64>(juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4)));
     if (textBytes <= 0 || headerBytes + textBytes + 1 > static_cast<juce::int64>(sizeInBytes))
         return {};
 
-    // The framework decodes the text as UTF-8 without checking it first, so bytes that are not
-    // UTF-8 would be read as something else: such a block is damaged, not a state of ours.
-    const auto* text = static_cast<const char*>(data) + headerBytes;
-    if (! juce::CharPointer_UTF8::isValidString(text, static_cast<int>(textBytes)))
-        return {};
-
-    return juce::AudioProcessor::getXmlFromBinary(data, sizeInBytes);
+    return OutsideXml::parseUtf8(static_cast<const char*>(data) + headerBytes, static_cast<size_t>(textBytes), OutsideXml::hostState);
 }
 
 // The tree finds a parameter's value through any child whose id names it, so a tree without
@@ -312,12 +310,11 @@ bool OrvaneClubQuellorAudioProcessor::restoreState(const void* data, int sizeInB
     if (data == nullptr || sizeInBytes <= 0)
         return false;
 
-    const auto xml = readCompleteStateXml(data, sizeInBytes);
-    // Tags are matched ignoring case; the framework's own tag test would flag such a match.
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase(apvts.state.getType().toString()))
+    auto tree = readCompleteStateTree(data, sizeInBytes);
+    // Tags are matched ignoring case.
+    if (! tree.isValid() || ! tree.getType().toString().equalsIgnoreCase(apvts.state.getType().toString()))
         return false;
 
-    auto tree = valueTreeFromXml(*xml);
     if (! namesAnyParameter(tree))
         return false;
 

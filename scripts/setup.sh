@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 #
-# Installs, from Debian 12's own packages, everything the build and the tests need.
-# Idempotent; run as root (or through sudo).
+# Installs, from Debian 12's own packages, everything the build and the tests need, and any
+# further packages named as arguments (scripts/fuzz.sh names clang's). Idempotent; run as
+# root (or through sudo).
 set -eu
 
 packages="
@@ -28,6 +29,7 @@ packages="
     libgmock-dev
     libbenchmark-dev
     libhwy-dev
+    libexpat1-dev
     xvfb
     xauth
     twm
@@ -45,7 +47,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 missing=""
-for p in $packages; do
+for p in $packages "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing="$missing $p"
     fi

@@ -60,7 +60,9 @@ protected:
 
 // The modes' block loops are compiled for the baseline and for wider instruction sets; the
 // loader picks the widest one the CPU has. Their helpers are inlined into each version.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// clang (the fuzz build's compiler) wants the attribute on each definition as well, and
+// builds the baseline version alone.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
     #if defined(__SANITIZE_THREAD__)
         // ThreadSanitizer instruments the loader's resolver too, which then runs before the
         // sanitizer has started and crashes: that build keeps the baseline version alone.

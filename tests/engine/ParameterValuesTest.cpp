@@ -165,21 +165,4 @@ TEST(SanitiseParameterTree, ReplacesNaNAndLimitsTheRest)
     EXPECT_FLOAT_EQ(valueOf(5), -12.0f);
     EXPECT_EQ(tree.getChild(6).getProperty("value").toString(), "nan") << "unknown ids are left alone";
 }
-
-TEST(ValueTreeFromXml, LeavesTextOutAtEveryDepth)
-{
-    const auto withText = juce::parseXML("<PARAMETERS a=\"1\">lead<PARAM id=\"drive\" value=\"0.5\">inner<X b=\"2\">deep</X>"
-                                         "tail</PARAM>between<PARAM id=\"mix\" value=\"1\"/>end</PARAMETERS>");
-    const auto withoutText = juce::parseXML("<PARAMETERS a=\"1\"><PARAM id=\"drive\" value=\"0.5\"><X b=\"2\"/></PARAM>"
-                                            "<PARAM id=\"mix\" value=\"1\"/></PARAMETERS>");
-    ASSERT_NE(withText, nullptr);
-    ASSERT_NE(withoutText, nullptr);
-
-    const auto tree = ovk::valueTreeFromXml(*withText);
-    EXPECT_TRUE(tree.isEquivalentTo(juce::ValueTree::fromXml(*withoutText))) << tree.toXmlString();
-    EXPECT_EQ(withText->getChildElement(0)->getText(), "lead") << "the element itself is left as it was";
-
-    const std::unique_ptr<juce::XmlElement> text { juce::XmlElement::createTextElement("loose") };
-    EXPECT_FALSE(ovk::valueTreeFromXml(*text).isValid());
-}
 } // namespace

@@ -36,14 +36,11 @@ BrowserPresetItem makeUserBrowserItem(const juce::File& file, int index)
     item.name = file.getFileNameWithoutExtension();
     item.category = "User";
 
-    if (const auto root = PresetFileReader::read(file, PresetFileReader::Kind::preset))
+    if (const auto root = PresetFileReader::readDocumentElement(file); isPresetRoot(root))
     {
-        if (isPresetRoot(*root))
-        {
-            item.name = readAttribute(*root, presetAttributes::name, item.name);
-            item.category = readAttribute(*root, presetAttributes::category, item.category);
-            item.type = readAttribute(*root, presetAttributes::type, {});
-        }
+        item.name = readAttribute(root, presetAttributes::name, item.name);
+        item.category = readAttribute(root, presetAttributes::category, item.category);
+        item.type = readAttribute(root, presetAttributes::type, {});
     }
 
     item.browserCategory = getBrowserCategory(item.name, item.category);

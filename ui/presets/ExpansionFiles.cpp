@@ -15,19 +15,6 @@ namespace
 {
 const juce::String expansionExtension { ".vynb" };
 const juce::String unnamedPreset { "Imported Preset" };
-
-// Preset elements travel as value trees: their attributes in order and their child elements
-// go along, text between elements has no place in a value tree and stays behind.
-juce::ValueTree treeWithoutText(const juce::XmlElement& xml)
-{
-    juce::ValueTree tree { xml.getTagName() };
-    for (int i = 0; i < xml.getNumAttributes(); ++i)
-        tree.setProperty(xml.getAttributeName(i), xml.getAttributeValue(i), nullptr);
-    for (auto* child : xml.getChildIterator())
-        if (! child->isTextElement())
-            tree.appendChild(treeWithoutText(*child), nullptr);
-    return tree;
-}
 } // namespace
 
 juce::File getExpansionFileForChoice(const juce::File& chosen)
@@ -49,12 +36,11 @@ std::unique_ptr<juce::XmlElement> createExpansionXml(const juce::String& name,
     bank.setProperty(presetAttributes::name, name, nullptr);
     bank.setProperty(presetAttributes::version, getFileVersionText(), nullptr);
 
+    // Preset elements travel as the reader built them: their attributes in order and their
+    // child elements; text between elements never made it into the tree.
     for (const auto& file : presetFiles)
-    {
-        const auto root = PresetFileReader::read(file, PresetFileReader::Kind::preset);
-        if (root != nullptr && isPresetRoot(*root))
-            bank.appendChild(treeWithoutText(*root), nullptr);
-    }
+        if (const auto root = PresetFileReader::read(file, PresetFileReader::Kind::preset); isPresetRoot(root))
+            bank.appendChild(root, nullptr);
 
     return bank.createXml();
 }
@@ -69,16 +55,16 @@ juce::Array<juce::File> importExpansionFrom(const juce::File& expansionFile)
 {
     juce::Array<juce::File> written;
     const auto root = PresetFileReader::read(expansionFile, PresetFileReader::Kind::bank);
-    if (root == nullptr || ! isBankRoot(*root))
+    if (! isBankRoot(root))
         return written;
 
-    for (auto* child : root->getChildIterator())
+    for (const auto& child : root)
     {
-        if (child->isTextElement() || ! isPresetRoot(*child))
+        if (! isPresetRoot(child))
             continue;
 
-        const auto name = readAttribute(*child, presetAttributes::name, unnamedPreset);
-        if (const auto xml = treeWithoutText(*child).createXml())
+        const auto name = readAttribute(child, presetAttributes::name, unnamedPreset);
+        if (const auto xml = child.createXml())
         {
             const auto file = getPresetFileForName(name);
             if (writeXmlFileReplacing(*xml, file))

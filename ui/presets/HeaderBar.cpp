@@ -187,9 +187,8 @@ void HeaderBar::refreshPresetList()
             const auto& file = userPresetFiles.getReference(i);
             auto text = file.getFileNameWithoutExtension();
 
-            if (const auto root = PresetFileReader::read(file, PresetFileReader::Kind::preset))
-                if (isPresetRoot(*root))
-                    text = readAttribute(*root, presetAttributes::name, text);
+            if (const auto root = PresetFileReader::readDocumentElement(file); isPresetRoot(root))
+                text = readAttribute(root, presetAttributes::name, text);
 
             if (text.isNotEmpty())
                 presetBox.addItem(text, i + 1);

@@ -55,17 +55,18 @@ void HeaderBar::writePresetFile(const juce::File& file,
 void HeaderBar::loadPresetFile(const juce::File& file)
 {
     const auto root = PresetFileReader::read(file, PresetFileReader::Kind::preset);
-    if (root == nullptr || ! isPresetRoot(*root))
+    if (! isPresetRoot(root))
         return;
 
     // Every state child applies in turn, the last one staying, as a file with several of
     // them always has.
-    for (const auto* child : root->getChildIterator())
+    for (const auto& child : root)
     {
-        if (! hasTagIgnoringCase(*child, presetTags::parameters))
+        if (! hasTagIgnoringCase(child, presetTags::parameters))
             continue;
 
-        auto tree = valueTreeFromXml(*child);
+        // The cleaner hands back a new tree; the file's stays as it was.
+        auto tree = child;
         sanitiseParameterTree(apvts, tree);
         apvts.replaceState(tree);
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/presets/PresetFileReader.h"
 
+#include "engine/OutsideXml.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,39 +28,8 @@ struct FileDescriptor
     int fd;
 };
 
-bool startsWithAt(juce::String::CharPointerType p, const char* text)
-{
-    for (; *text != 0; ++text, ++p)
-        if (*p != static_cast<juce::juce_wchar>(*text))
-            return false;
-    return true;
-}
-
-bool startsWithAtIgnoringCase(juce::String::CharPointerType p, const char* text)
-{
-    for (; *text != 0; ++text, ++p)
-        if (juce::CharacterFunctions::toUpperCase(*p) != juce::CharacterFunctions::toUpperCase(static_cast<juce::juce_wchar>(*text)))
-            return false;
-    return true;
-}
-
-// Moves p past the first occurrence of the terminator; false when the text ends first.
-bool skipPast(juce::String::CharPointerType& p, const char* terminator)
-{
-    for (; ! p.isEmpty(); ++p)
-    {
-        if (startsWithAt(p, terminator))
-        {
-            for (auto* t = terminator; *t != 0; ++t)
-                ++p;
-            return true;
-        }
-    }
-    return false;
-}
-} // namespace
-
-bool PresetFileReader::readRegularFile(const juce::File& file, juce::int64 maxSize, juce::MemoryBlock& contents)
+// The file's bytes when it is a regular file no larger than the cap; false otherwise.
+bool readRegularFile(const juce::File& file, juce::int64 maxSize, juce::MemoryBlock& contents)
 {
     contents.reset();
 
@@ -109,121 +80,22 @@ bool PresetFileReader::readRegularFile(const juce::File& file, juce::int64 maxSi
     return true;
 }
 
-bool PresetFileReader::isRefusedText(const juce::String& text)
-{
-    juce::StringArray openTags;
-    auto p = text.getCharPointer();
-
-    while (! p.isEmpty())
-    {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-
-        if (startsWithAt(p, "<!--"))
-        {
-            if (! skipPast(p, "-->"))
-                return true;
-            continue;
-        }
-        if (startsWithAt(p, "<![CDATA["))
-        {
-            if (! skipPast(p, "]]>"))
-                return true;
-            continue;
-        }
-        if (startsWithAtIgnoringCase(p, "<!DOCTYPE") || startsWithAtIgnoringCase(p, "<!ENTITY"))
-            return true;
-        if (startsWithAt(p, "<?"))
-        {
-            if (! skipPast(p, "?>"))
-                return true;
-            continue;
-        }
-        if (startsWithAt(p, "<!"))
-        {
-            // Any other declaration: nothing of ours writes one.
-            return true;
-        }
-
-        const bool closing = startsWithAt(p, "</");
-        p += closing ? 2 : 1;
-
-        // The tag's name runs to white space, "/" or ">".
-        juce::String name;
-        {
-            const auto start = p;
-            while (! p.isEmpty() && ! p.isWhitespace() && *p != '/' && *p != '>')
-                ++p;
-            name = juce::String(start, p);
-        }
-
-        // The tag runs to the first ">" outside a quoted attribute value.
-        juce::juce_wchar quote = 0;
-        juce::juce_wchar previous = 0;
-        for (; ! p.isEmpty(); ++p)
-        {
-            const auto c = *p;
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-            {
-                quote = c;
-            }
-            else if (c == '>')
-            {
-                break;
-            }
-            previous = c;
-        }
-        if (p.isEmpty())
-            return true; // cut short
-        ++p;
-
-        if (closing)
-        {
-            // The framework's parser takes any closing tag for the open one; a file cut
-            // short or spliced shows up here.
-            if (openTags.isEmpty() || openTags[openTags.size() - 1] != name)
-                return true;
-            openTags.remove(openTags.size() - 1);
-        }
-        else if (previous != '/')
-        {
-            if (openTags.size() >= maxElementDepth)
-                return true;
-            openTags.add(name);
-        }
-    }
-
-    return ! openTags.isEmpty();
-}
-
-std::unique_ptr<juce::XmlElement> PresetFileReader::parseText(const juce::String& text)
-{
-    if (text.isEmpty() || isRefusedText(text))
-        return nullptr;
-
-    // A document made from text has no input source, so it never opens another file.
-    juce::XmlDocument document(text);
-    return document.getDocumentElement();
-}
-
-std::unique_ptr<juce::XmlElement> PresetFileReader::read(const juce::File& file, Kind kind)
+juce::ValueTree readFile(const juce::File& file, const OutsideXml::Limits& limits, OutsideXml::Content content)
 {
     juce::MemoryBlock contents;
-    const auto cap = kind == Kind::bank ? maxBankFileSize : maxPresetFileSize;
-    if (! readRegularFile(file, cap, contents))
-        return nullptr;
+    if (! readRegularFile(file, static_cast<juce::int64>(limits.maxBytes), contents))
+        return {};
+    return OutsideXml::parseFileBytes(contents.getData(), contents.getSize(), limits, content);
+}
+} // namespace
 
-    // Decoded as the framework decodes a file it parses itself: UTF-8 or UTF-16 by their
-    // byte-order marks, else UTF-8.
-    juce::MemoryInputStream stream(contents, false);
-    return parseText(stream.readEntireStreamAsString());
+juce::ValueTree PresetFileReader::read(const juce::File& file, Kind kind)
+{
+    return readFile(file, kind == Kind::bank ? OutsideXml::bankFile : OutsideXml::presetFile, OutsideXml::Content::wholeTree);
+}
+
+juce::ValueTree PresetFileReader::readDocumentElement(const juce::File& file)
+{
+    return readFile(file, OutsideXml::presetFile, OutsideXml::Content::documentElement);
 }
 } // namespace ovk::ui

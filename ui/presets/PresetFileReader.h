@@ -1,19 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-#include <memory>
+#include <juce_data_structures/juce_data_structures.h>
 
 namespace ovk::ui
 {
 // The one way every preset and expansion file is read. Files are outside input: one may be
-// a device, a pipe or huge, name an external entity that the framework's file-based parser
-// would open, or nest deep enough to overflow its recursive parser. The reader takes
-// regular files only, reads at most a cap, refuses any DOCTYPE or ENTITY declaration (we
-// never write one), nesting beyond a small depth and tags that do not pair up (which the
-// framework's lenient parser would accept from a file cut short), and parses what it read
-// as text. Anything refused reads as an unreadable file: nothing.
+// a device, a pipe or huge, or crafted to crash whatever parses it. The reader takes regular
+// files only, reads at most the cap of its kind, and parses what it read through the one
+// parser for outside input (engine/OutsideXml.h) with the limits of its kind. Anything
+// refused reads as an unreadable file: an invalid tree.
 struct PresetFileReader
 {
     enum class Kind
@@ -22,25 +18,12 @@ struct PresetFileReader
         bank    // at most 16 MiB
     };
 
-    static constexpr juce::int64 maxPresetFileSize = 1 << 20;
-    static constexpr juce::int64 maxBankFileSize = 16 << 20;
+    // The file's document element as a value tree; an invalid tree when the file is refused
+    // or not well-formed.
+    static juce::ValueTree read(const juce::File& file, Kind kind);
 
-    // Deep enough for a bank of presets with a little room; our files nest four levels.
-    static constexpr int maxElementDepth = 16;
-
-    // The file's document element, or nothing when the file is refused or not well-formed.
-    static std::unique_ptr<juce::XmlElement> read(const juce::File& file, Kind kind);
-
-    // The same checks and parse for text already in memory.
-    static std::unique_ptr<juce::XmlElement> parseText(const juce::String& text);
-
-    // The file's bytes when it is a regular file no larger than the cap; false otherwise.
-    static bool readRegularFile(const juce::File& file, juce::int64 maxSize, juce::MemoryBlock& contents);
-
-    // Whether the text declares a DOCTYPE, an ENTITY or anything else with "<!", nests
-    // elements deeper than the limit, or has tags that do not pair up or end unclosed.
-    // Comments, processing instructions, CDATA sections and quoted attribute values are
-    // skipped as the parser would skip them.
-    static bool isRefusedText(const juce::String& text);
+    // A preset file read with the same checks into a tree of its document element's
+    // attributes alone, for the lists that show nothing else.
+    static juce::ValueTree readDocumentElement(const juce::File& file);
 };
 } // namespace ovk::ui

@@ -6,9 +6,11 @@
 namespace ovk::ui
 {
 // Writes the element in the framework's default XML text format to a temporary file beside
-// the target and renames it over the target, so that an existing file is replaced whole or
-// not at all. The temporary name starts with a dot and does not end in an extension we
-// list, so a write cut short by a crash never shows up as a preset or bank. False when any
-// step fails; the target is then unchanged and the temporary file removed.
+// the target, syncs it to the disk and renames it over the target, then syncs the folder:
+// an existing file is replaced whole or not at all, also across a power cut. The temporary
+// file has a short name of its own that starts with a dot and does not end in an extension
+// we list, so a write cut short by a crash never shows up as a preset or bank. False when
+// any step before the rename fails; the target is then unchanged and the temporary file
+// removed.
 bool writeXmlFileReplacing(const juce::XmlElement& element, const juce::File& target);
 } // namespace ovk::ui

@@ -5,26 +5,24 @@
 
 namespace ovk::ui
 {
-// XmlElement::hasTagName matches ignoring case too, but takes a match that differs only in
-// case for a mistake of the caller; in a user's file it is not one.
-bool hasTagIgnoringCase(const juce::XmlElement& element, const char* tag)
+bool hasTagIgnoringCase(const juce::ValueTree& element, const char* tag)
 {
-    return element.getTagName().equalsIgnoreCase(tag);
+    return element.getType().toString().equalsIgnoreCase(tag);
 }
 
-bool isPresetRoot(const juce::XmlElement& element)
+bool isPresetRoot(const juce::ValueTree& element)
 {
     return hasTagIgnoringCase(element, presetTags::preset) || hasTagIgnoringCase(element, presetTags::olderPreset);
 }
 
-bool isBankRoot(const juce::XmlElement& element)
+bool isBankRoot(const juce::ValueTree& element)
 {
     return hasTagIgnoringCase(element, presetTags::bank) || hasTagIgnoringCase(element, presetTags::olderBank);
 }
 
-juce::String readAttribute(const juce::XmlElement& element, const char* attribute, const juce::String& defaultValue)
+juce::String readAttribute(const juce::ValueTree& element, const char* attribute, const juce::String& defaultValue)
 {
-    return element.getStringAttribute(attribute, defaultValue);
+    return element.getProperty(attribute, defaultValue).toString();
 }
 
 juce::String getFileVersionText()

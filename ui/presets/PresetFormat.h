@@ -25,14 +25,15 @@ inline constexpr const char* type = "type";
 inline constexpr const char* version = "version";
 } // namespace presetAttributes
 
-// Tags in preset and bank files match whatever their letter case.
-bool hasTagIgnoringCase(const juce::XmlElement& element, const char* tag);
-bool isPresetRoot(const juce::XmlElement& element);
-bool isBankRoot(const juce::XmlElement& element);
+// Tags in preset and bank files match whatever their letter case. Elements come as the value
+// trees the reader builds; an invalid tree has no tag.
+bool hasTagIgnoringCase(const juce::ValueTree& element, const char* tag);
+bool isPresetRoot(const juce::ValueTree& element);
+bool isBankRoot(const juce::ValueTree& element);
 
 // The attribute's value when the element has the attribute, even an empty one; the default
 // only when it is missing.
-juce::String readAttribute(const juce::XmlElement& element, const char* attribute, const juce::String& defaultValue);
+juce::String readAttribute(const juce::ValueTree& element, const char* attribute, const juce::String& defaultValue);
 
 // The version text this deliverable writes into its files.
 juce::String getFileVersionText();

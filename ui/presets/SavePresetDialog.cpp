@@ -3,6 +3,7 @@
 
 #include "ui/presets/BrowserItemBuilder.h"
 #include "ui/presets/PresetFileReader.h"
+#include "ui/presets/PresetFormat.h"
 
 namespace ovk::ui
 {
@@ -26,11 +27,11 @@ PresetSaveFields getFactoryPrefill(const FactoryPreset& preset, int index)
 
 // An attribute that is present wins even when it is empty; the fallback stands in only for
 // a missing one.
-void takeUserPresetAttributes(const juce::XmlElement& root, PresetSaveFields& fields)
+void takeUserPresetAttributes(const juce::ValueTree& root, PresetSaveFields& fields)
 {
-    fields.category = root.getStringAttribute("category", userCategory);
-    fields.type = root.getStringAttribute("type", {});
-    fields.name = root.getStringAttribute("name", fields.name);
+    fields.category = readAttribute(root, presetAttributes::category, userCategory);
+    fields.type = readAttribute(root, presetAttributes::type, {});
+    fields.name = readAttribute(root, presetAttributes::name, fields.name);
 }
 } // namespace
 
@@ -55,9 +56,9 @@ PresetSaveFields getSaveDialogPrefill(int bankId,
     {
         // Whatever the root is called: the dialog only offers its texts for editing. A file
         // the reader refuses counts as one that cannot be parsed.
-        if (const auto root = PresetFileReader::read(userPresetFiles.getReference(presetIndex),
-                                                     PresetFileReader::Kind::preset))
-            takeUserPresetAttributes(*root, fields);
+        if (const auto root = PresetFileReader::readDocumentElement(userPresetFiles.getReference(presetIndex));
+            root.isValid())
+            takeUserPresetAttributes(root, fields);
     }
 
     return fields;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PresetTestSupport.h"
+#include "engine/OutsideXml.h"
 #include "ui/presets/PresetFileReader.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,13 @@
 
 namespace
 {
+using ovk::OutsideXml;
 using ovk::ui::PresetFileReader;
 using Kind = PresetFileReader::Kind;
+
+constexpr auto maxDepth = static_cast<int>(OutsideXml::maxDepth);
+constexpr auto maxPresetFileSize = static_cast<int>(OutsideXml::presetFile.maxBytes);
+constexpr auto maxBankFileSize = static_cast<int>(OutsideXml::bankFile.maxBytes);
 
 juce::String nested(int depth, const juce::String& innermost = {})
 {
@@ -54,11 +60,11 @@ TEST_F(PresetFileReaderTest, ReadsWellFormedTextIntoItsDocumentElement)
                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<!-- <x><x><x> -->\r\n"
                                "<Root a=\"1 &gt; 0 > -1\" b='&#252;'><![CDATA[<y><y>]]><Child/></Root>\r\n");
     const auto root = PresetFileReader::read(file, Kind::preset);
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->getTagName(), "Root");
-    EXPECT_EQ(root->getStringAttribute("a"), "1 > 0 > -1");
-    EXPECT_EQ(root->getStringAttribute("b"), juce::String::fromUTF8("\xc3\xbc"));
-    EXPECT_NE(root->getChildByName("Child"), nullptr);
+    ASSERT_TRUE(root.isValid());
+    EXPECT_EQ(root.getType().toString(), "Root");
+    EXPECT_EQ(root.getProperty("a").toString(), "1 > 0 > -1");
+    EXPECT_EQ(root.getProperty("b").toString(), juce::String::fromUTF8("\xc3\xbc"));
+    EXPECT_TRUE(root.getChildWithName("Child").isValid());
 }
 
 TEST_F(PresetFileReaderTest, RefusesWhatCouldHangCrashOrReachOutside)
@@ -84,10 +90,10 @@ TEST_F(PresetFileReaderTest, RefusesWhatCouldHangCrashOrReachOutside)
           fileWith("entity.vynp", "<!DOCTYPE Root [<!ENTITY e SYSTEM \"/dev/zero\">]><Root>&e;</Root>"),
           Kind::preset },
         { "lower-case doctype", fileWith("lower.vynp", "<!doctype Root><Root/>"), Kind::preset },
-        { "deep nesting", fileWith("deep.vynp", nested(PresetFileReader::maxElementDepth + 1)), Kind::bank },
+        { "deep nesting", fileWith("deep.vynp", nested(maxDepth + 1)), Kind::bank },
         { "very deep nesting", fileWith("deeper.vynp", nested(200000)), Kind::bank },
         { "oversize preset",
-          fileWith("big.vynp", paddedTo(static_cast<int>(PresetFileReader::maxPresetFileSize) + 1)),
+          fileWith("big.vynp", paddedTo(maxPresetFileSize + 1)),
           Kind::preset },
         { "a FIFO", fifo, Kind::preset },
         { "a folder", folder, Kind::preset },
@@ -96,12 +102,11 @@ TEST_F(PresetFileReaderTest, RefusesWhatCouldHangCrashOrReachOutside)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ(PresetFileReader::read(c.file, c.kind), nullptr) << c.label;
+        EXPECT_FALSE(PresetFileReader::read(c.file, c.kind).isValid()) << c.label;
 }
 
 TEST_F(PresetFileReaderTest, TheLimitsAdmitWhatLiesWithinThem)
 {
-    const auto maxPreset = static_cast<int>(PresetFileReader::maxPresetFileSize);
 
     struct Case
     {
@@ -110,44 +115,15 @@ TEST_F(PresetFileReaderTest, TheLimitsAdmitWhatLiesWithinThem)
         Kind kind;
     };
     const Case cases[] = {
-        { "depth at the limit", fileWith("deep.vynp", nested(PresetFileReader::maxElementDepth, "<leaf/>")), Kind::preset },
-        { "preset at its cap", fileWith("cap.vynp", paddedTo(maxPreset)), Kind::preset },
-        { "bank past the preset cap", fileWith("bank.vynb", paddedTo(maxPreset * 2)), Kind::bank },
+        { "depth at the limit", fileWith("deep.vynp", nested(maxDepth - 1, "<leaf/>")), Kind::preset },
+        { "preset at its cap", fileWith("cap.vynp", paddedTo(maxPresetFileSize)), Kind::preset },
+        { "bank past the preset cap", fileWith("bank.vynb", paddedTo(maxPresetFileSize * 2)), Kind::bank },
         { "siblings do not add depth", fileWith("wide.vynp", "<a>" + juce::String::repeatedString("<b><c/></b>", 5000) + "</a>"), Kind::preset },
     };
 
     for (const auto& c : cases)
-        EXPECT_NE(PresetFileReader::read(c.file, c.kind), nullptr) << c.label;
+        EXPECT_TRUE(PresetFileReader::read(c.file, c.kind).isValid()) << c.label;
 
-    EXPECT_EQ(PresetFileReader::read(fileWith("bank2.vynb", paddedTo(static_cast<int>(PresetFileReader::maxBankFileSize) + 1)), Kind::bank),
-              nullptr);
-}
-
-TEST(PresetFileReaderText, DeclarationsDepthAndUnpairedTagsAreFoundOutsideQuotesAndComments)
-{
-    struct Case
-    {
-        const char* text;
-        bool refused;
-    };
-    const Case cases[] = {
-        { "<a/>", false },
-        { "<a b=\"<!DOCTYPE\"/>", false },
-        { "<a><!-- <!DOCTYPE x> --></a>", false },
-        { "<a><![CDATA[<!ENTITY]]></a>", false },
-        { "<?xml version=\"1.0\"?><!DOCTYPE a><a/>", true },
-        { "<a><!ENTITY x \"y\"></a>", true },
-        { "<a><!ELEMENT x ANY></a>", true },
-        { "<a><b x='>'/><b></b></a>", false },
-        { "<a><b></a>", true },
-        { "<a></b>", true },
-        { "<a>", true },
-        { "<a><b", true },
-        { "<a><!-- open", true },
-        { "</a>", true },
-        { "  ", false },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(PresetFileReader::isRefusedText(c.text), c.refused) << c.text;
+    EXPECT_FALSE(PresetFileReader::read(fileWith("bank2.vynb", paddedTo(maxBankFileSize + 1)), Kind::bank).isValid());
 }
 } // namespace

@@ -156,17 +156,19 @@ TEST(PresetFormat, RootTagsAreRecognisedIgnoringCase)
     };
     for (const auto& c : cases)
     {
-        const juce::XmlElement element(c.tag);
+        const juce::ValueTree element { c.tag };
         EXPECT_EQ(isPresetRoot(element), c.preset) << c.tag;
         EXPECT_EQ(isBankRoot(element), c.bank) << c.tag;
     }
+    EXPECT_FALSE(isPresetRoot(juce::ValueTree()));
+    EXPECT_FALSE(isBankRoot(juce::ValueTree()));
 }
 
 TEST(PresetFormat, AnAttributeThatIsPresentWinsEvenWhenEmpty)
 {
-    juce::XmlElement element("OrvaneQuellorVynPreset");
-    element.setAttribute("name", "");
-    element.setAttribute("type", "warm");
+    juce::ValueTree element { "OrvaneQuellorVynPreset" };
+    element.setProperty("name", "", nullptr);
+    element.setProperty("type", "warm", nullptr);
     EXPECT_EQ(readAttribute(element, "name", "file name"), "");
     EXPECT_EQ(readAttribute(element, "type", ""), "warm");
     EXPECT_EQ(readAttribute(element, "category", "User"), "User");

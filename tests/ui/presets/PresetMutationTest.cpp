@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HeaderBarTestSupport.h"
 #include "engine/ParameterIds.h"
-#include "engine/ParameterValues.h"
 #include "ui/presets/PresetFileNames.h"
 #include "ui/presets/PresetFileReader.h"
 #include "ui/presets/PresetFormat.h"
@@ -93,9 +92,7 @@ TEST(PresetMutation, DamagedFilesNeverCrashAndLeaveEveryParameterFiniteAndInRang
 
         // The readers of both kinds take or refuse it without harm.
         for (const auto kind : { PresetFileReader::Kind::preset, PresetFileReader::Kind::bank })
-            if (const auto element = PresetFileReader::read(target, kind))
-                for (const auto* child : element->getChildIterator())
-                    (void) ovk::valueTreeFromXml(*child);
+            (void) PresetFileReader::read(target, kind);
 
         f.set(ovk::ParameterIds::drive, 0.123f);
         f.header->loadPresetFile(target);

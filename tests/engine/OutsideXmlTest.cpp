@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/OutsideXml.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+using ovk::OutsideXml;
+
+juce::ValueTree parse(const std::string& text, const OutsideXml::Limits& limits = OutsideXml::presetFile)
+{
+    return OutsideXml::parseUtf8(text.data(), text.size(), limits);
+}
+
+juce::ValueTree parseFile(const std::string& bytes)
+{
+    return OutsideXml::parseFileBytes(bytes.data(), bytes.size(), OutsideXml::presetFile);
+}
+
+TEST(OutsideXml, BuildsTheDocumentElementWithAttributesInOrderAndLeavesTextOut)
+{
+    const auto tree = parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- <x> -->\r\n"
+                            "<Root b=\"2\" a='1 &gt; 0 &amp; &#252;&#x41;&lt;&quot;&apos;'>lead"
+                            "<Child x=\"&#10;y\">inner<![CDATA[<z/>]]><?pi x?><Grand/>more</Child>tail<Child/></Root>\n");
+    ASSERT_TRUE(tree.isValid());
+    EXPECT_EQ(tree.getType().toString(), "Root");
+    ASSERT_EQ(tree.getNumProperties(), 2);
+    EXPECT_EQ(tree.getPropertyName(0).toString(), "b");
+    EXPECT_EQ(tree.getPropertyName(1).toString(), "a");
+    EXPECT_EQ(tree.getProperty("a").toString(), juce::String::fromUTF8("1 > 0 & \xc3\xbc" "A<\"'"));
+    EXPECT_TRUE(tree.getProperty("a").isString());
+
+    // Only elements become children, at every depth.
+    ASSERT_EQ(tree.getNumChildren(), 2);
+    const auto child = tree.getChild(0);
+    EXPECT_EQ(child.getProperty("x").toString(), "\ny");
+    ASSERT_EQ(child.getNumChildren(), 1);
+    EXPECT_EQ(child.getChild(0).getType().toString(), "Grand");
+    EXPECT_EQ(child.getChild(0).getNumChildren(), 0);
+    EXPECT_EQ(tree.getChild(1).getNumChildren(), 0);
+}
+
+TEST(OutsideXml, TheDocumentElementAloneIsCheckedWholeButHoldsNoChildren)
+{
+    const auto parse = [](const std::string& text)
+    {
+        return OutsideXml::parseFileBytes(text.data(), text.size(), OutsideXml::presetFile,
+                                          OutsideXml::Content::documentElement);
+    };
+    const auto tree = parse("<Root name=\"n\"><Child a=\"1\"><G/></Child></Root>");
+    ASSERT_TRUE(tree.isValid());
+    EXPECT_EQ(tree.getProperty("name").toString(), "n");
+    EXPECT_EQ(tree.getNumChildren(), 0);
+
+    EXPECT_FALSE(parse("<Root name=\"n\"><Child></Root>").isValid());
+    EXPECT_FALSE(parse("<Root name=\"n\">" + juce::String::repeatedString("<a>", 100).toStdString()).isValid());
+}
+
+TEST(OutsideXml, RefusesWhatIsNotWellFormedOrDeclaresAnything)
+{
+    const auto deep = juce::String::repeatedString("<a>", 100000).toStdString();
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "nothing", "" },
+        { "white space", " \r\n\t" },
+        { "text", "just some text" },
+        { "cut short", "<Root><PARAM id=\"drive\"" },
+        { "left open", "<Root><a/>" },
+        { "closed by another name", "<Root></root>" },
+        { "closed crosswise", "<a><b></a></b>" },
+        { "a DOCTYPE", "<!DOCTYPE Root><Root/>" },
+        { "an external DOCTYPE", "<!DOCTYPE Root SYSTEM \"/dev/zero\"><Root/>" },
+        { "an entity that refers to itself", "<!DOCTYPE Root [<!ENTITY e \"&&e;\">]><Root v=\"&e;\"/>" },
+        { "entity expansion", "<!DOCTYPE Root [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><Root v=\"&b;\"/>" },
+        { "an entity never declared", "<Root v=\"&e;\"/>" },
+        { "a predefined entity in other case", "<Root v=\"&AMP;\"/>" },
+        { "a quote inside a closing tag", "<Root><x></x \"" + deep + "\"></Root>" },
+        { "an unquoted value", "<Root><x y=z \"" + deep + "\"/></Root>" },
+        { "a repeated attribute", "<Root a=\"1\" a=\"2\"/>" },
+        { "a character reference cut short in a value", "<Root a=\"&#x" },
+        { "a character reference cut short in text", "<Root>&#x" },
+        { "a decimal reference cut short", "<Root>&#12" },
+        { "a reference to no character", "<Root a=\"&#0;\"/>" },
+        { "a byte that is no UTF-8", "<Root a=\"\xff\"/>" },
+        { "a less-than sign in a value", "<Root a=\"<\"/>" },
+        { "deep nesting", deep },
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(parse(c.text).isValid()) << c.what;
+}
+
+TEST(OutsideXml, LimitsStopTheParseAndAdmitWhatLiesWithinThem)
+{
+    constexpr OutsideXml::Limits limits { 200, 3, 6, 2 };
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool admitted;
+    };
+    const Case cases[] = {
+        { "depth at the limit", "<a><b><c/></b></a>", true },
+        { "depth beyond", "<a><b><c><d/></c></b></a>", false },
+        { "siblings add no depth", "<a><b/><b><c/></b><b/></a>", true },
+        { "elements at the limit", "<a><b/><b/><b/><b/><b/></a>", true },
+        { "elements beyond", "<a><b/><b/><b/><b/><b/><b/></a>", false },
+        { "attributes at the limit", "<a x=\"1\" y=\"2\"><b x=\"1\" y=\"2\"/></a>", true },
+        { "attributes beyond", "<a x=\"1\" y=\"2\" z=\"3\"/>", false },
+        { "bytes at the limit", "<a><!--" + std::string(200 - 14, 'x') + "--></a>", true },
+        { "bytes beyond", "<a><!--" + std::string(200 - 13, 'x') + "--></a>", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse(c.text, limits).isValid(), c.admitted) << c.what;
+}
+
+// Files and states that the framework's own parser read keep reading the same.
+TEST(OutsideXml, ReadsTextAsTheFrameworksParserDidBeforeIt)
+{
+    const auto name = [](const juce::ValueTree& tree) { return tree.getProperty("name", "(refused)").toString(); };
+
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        juce::String name;
+    };
+    const Case cases[] = {
+        { "UTF-8", "<P name=\"K\xc3\xa4se\"/>", juce::String::fromUTF8("K\xc3\xa4se") },
+        { "UTF-8 with its byte-order mark", "\xef\xbb\xbf<P name=\"a\"/>", "a" },
+        { "UTF-16 little-endian", std::string("\xff\xfe<\0P\0 \0n\0a\0m\0e\0=\0\"\0\xe4\0\"\0/\0>\0", 28), juce::String::fromUTF8("\xc3\xa4") },
+        { "UTF-16 big-endian", std::string("\xfe\xff\0<\0P\0 \0n\0a\0m\0e\0=\0\"\0\xe4\0\"\0/\0>", 28), juce::String::fromUTF8("\xc3\xa4") },
+        { "bytes that are no UTF-8, as Windows-1252", "<P name=\"\xe9\x80\"/>", juce::String::fromUTF8("\xc3\xa9\xe2\x82\xac") },
+        { "a declared encoding that is not the text's", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><P name=\"\xc3\xa4\"/>", juce::String::fromUTF8("\xc3\xa4") },
+        { "white space before the declaration", "\r\n  <?xml version=\"1.0\"?><P name=\"w\"/>", "w" },
+        { "text after the document element", "<P name=\"t\"/>\nleft over", "t" },
+        { "elements after the document element", "<P name=\"e\"/><Q name=\"x\">", "e" },
+        { "a zero ends the text", std::string("<P name=\"z\"/>\0<", 15), "z" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(name(parseFile(c.bytes)), c.name) << c.what;
+
+    // A host state's text is UTF-8 alone.
+    EXPECT_EQ(name(parse("<P name=\"\xe9\"/>")), "(refused)");
+    EXPECT_EQ(name(parse(std::string("<P name=\"z\"/>\0<", 15))), "z");
+}
+} // namespace
