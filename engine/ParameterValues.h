@@ -57,4 +57,12 @@ void setParameterValue(juce::AudioProcessorValueTreeState& apvts, const char* id
 // default, should that not be finite), appended in id order, so that a partial tree leaves
 // those parameters where they are.
 void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree);
+
+// Replaces the parameter state with a cleaned parameter tree (see sanitiseParameterTree) without
+// notifying a parameter while the state's lock is held: a gesture takes that lock inside the
+// parameter's listener lock to begin its undo step, so taking them the other way round could
+// hang both. Every parameter takes its value from the tree first, each under its own listener
+// lock, and reports exactly that value; the tree, then holding the very values the state
+// derived, replaces the state and clears its undo history.
+void replaceParameterState(juce::AudioProcessorValueTreeState& apvts, juce::ValueTree tree);
 } // namespace ovk

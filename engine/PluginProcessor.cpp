@@ -85,36 +85,6 @@ ParameterValueList makeInitValues()
 }
 } // namespace
 
-void replaceParameterState(juce::AudioProcessorValueTreeState& apvts, juce::ValueTree tree)
-{
-    static const juce::Identifier idProperty { "id" };
-    static const juce::Identifier valueProperty { "value" };
-
-    // The last child naming a parameter wins, as it does in the parameter state. A switch that
-    // a host had set to, say, 0.22 reports 0 once an off is restored, although the parameter
-    // state itself would leave it alone: its plain value does not change.
-    for (const auto& child : tree)
-    {
-        if (auto* parameter = apvts.getParameter(child.getProperty(idProperty).toString()))
-        {
-            const auto plain = child.hasProperty(valueProperty)
-                                   ? static_cast<float>(child.getProperty(valueProperty))
-                                   : parameter->convertFrom0to1(parameter->getDefaultValue());
-            const auto normalised = parameter->convertTo0to1(plain);
-            if (parameter->getValue() != normalised)
-                parameter->setValueNotifyingHost(normalised);
-        }
-    }
-
-    // The replacement compares each child's value with the plain value the state holds, and
-    // sets the parameter where they differ: the children now hold exactly those values.
-    for (auto child : tree)
-        if (auto* raw = apvts.getRawParameterValue(child.getProperty(idProperty).toString()))
-            child.setProperty(valueProperty, raw->load(), nullptr);
-
-    apvts.replaceState(tree);
-}
-
 juce::AudioProcessor::BusesProperties OrvaneClubQuellorAudioProcessor::makeBuses()
 {
     return BusesProperties()

@@ -13,14 +13,6 @@
 
 namespace ovk
 {
-// Replaces the parameter state with a cleaned parameter tree (see sanitiseParameterTree) without
-// notifying a parameter while the state's lock is held: a gesture takes that lock inside the
-// parameter's listener lock to begin its undo step, so taking them the other way round could
-// hang both. Every parameter takes its value from the tree first, each under its own listener
-// lock, and reports exactly that value; the tree, then holding the very values the state
-// derived, replaces the state and clears its undo history.
-void replaceParameterState(juce::AudioProcessorValueTreeState& apvts, juce::ValueTree tree);
-
 // The object both adapters create, one per plug-in instance. The editor reaches its
 // members directly.
 class OrvaneClubQuellorAudioProcessor : public juce::AudioProcessor

@@ -68,7 +68,7 @@ void HeaderBar::loadPresetFile(const juce::File& file)
         // The cleaner hands back a new tree; the file's stays as it was.
         auto tree = child;
         sanitiseParameterTree(apvts, tree);
-        apvts.replaceState(tree);
+        replaceParameterState(apvts, tree);
     }
 }
 
