@@ -33,7 +33,8 @@ std::unique_ptr<juce::XmlElement> createExpansionXml(const juce::String& name,
                                                      const juce::Array<juce::File>& presetFiles)
 {
     juce::ValueTree bank { presetTags::bank };
-    bank.setProperty(presetAttributes::name, name, nullptr);
+    // The name comes from a file's name, which may hold what XML cannot.
+    bank.setProperty(presetAttributes::name, withoutCharactersXmlCannotHold(name), nullptr);
     bank.setProperty(presetAttributes::version, getFileVersionText(), nullptr);
 
     // Preset elements travel as the reader built them: their attributes in order and their

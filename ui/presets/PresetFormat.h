@@ -38,8 +38,15 @@ juce::String readAttribute(const juce::ValueTree& element, const char* attribute
 // The version text this deliverable writes into its files.
 juce::String getFileVersionText();
 
+// The text without the characters XML cannot hold (control characters other than tab, line
+// feed and carriage return, and U+FFFE and U+FFFF). The framework writes them as character
+// references that no conforming reader takes, so a name pasted with one would make a file
+// that never loads again.
+juce::String withoutCharactersXmlCannotHold(const juce::String& text);
+
 // A preset: root "OrvaneQuellorVynPreset" with "name", "category", "type" and "version" (in
-// that order) around a deep copy of the parameter state tree.
+// that order, each without the characters XML cannot hold) around a deep copy of the
+// parameter state tree.
 juce::ValueTree createPresetTree(const juce::ValueTree& state,
                                  const juce::String& name,
                                  const juce::String& category,

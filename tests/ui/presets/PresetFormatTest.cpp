@@ -2,7 +2,9 @@
 #include "HeaderBarTestSupport.h"
 #include "engine/ParameterIds.h"
 #include "support/TestDeliverable.h"
+#include "ui/presets/ExpansionFiles.h"
 #include "ui/presets/PresetFileNames.h"
+#include "ui/presets/PresetFileReader.h"
 #include "ui/presets/PresetFileWriter.h"
 #include "ui/presets/PresetFormat.h"
 
@@ -172,6 +174,32 @@ TEST(PresetFormat, AnAttributeThatIsPresentWinsEvenWhenEmpty)
     EXPECT_EQ(readAttribute(element, "name", "file name"), "");
     EXPECT_EQ(readAttribute(element, "type", ""), "warm");
     EXPECT_EQ(readAttribute(element, "category", "User"), "User");
+}
+
+TEST(PresetFormat, NamesWithCharactersXmlCannotHoldAreWrittenWithoutThemAndLoadAgain)
+{
+    const ovk::test::ScopedConfigHome home;
+    const auto folder = home.getFolder();
+    // A name pasted into the save dialog, or a file's name, may hold any of these.
+    const auto pasted = juce::String("Kick") + juce::String::charToString(0x01) + "\tBass"
+                        + juce::String::charToString(0x1f) + juce::String::charToString(0xffff)
+                        + juce::String::charToString(0xe9);
+    const auto kept = juce::String("Kick\tBass") + juce::String::charToString(0xe9);
+
+    const auto presetFile = folder.getChildFile("pasted.vynp");
+    const auto preset = createPresetTree(juce::ValueTree("PARAMETERS"), pasted, pasted, pasted);
+    ASSERT_TRUE(writeXmlFileReplacing(*preset.createXml(), presetFile));
+    const auto readPreset = PresetFileReader::read(presetFile, PresetFileReader::Kind::preset);
+    ASSERT_TRUE(isPresetRoot(readPreset)) << presetFile.loadFileAsString();
+    for (const auto* attribute : { "name", "category", "type" })
+        EXPECT_EQ(readAttribute(readPreset, attribute, {}), kept) << attribute;
+
+    const auto bankFile = folder.getChildFile("bank.vynb");
+    ASSERT_TRUE(writeXmlFileReplacing(*createExpansionXml(pasted, { presetFile }), bankFile));
+    const auto readBank = PresetFileReader::read(bankFile, PresetFileReader::Kind::bank);
+    ASSERT_TRUE(isBankRoot(readBank)) << bankFile.loadFileAsString();
+    EXPECT_EQ(readAttribute(readBank, "name", {}), kept);
+    EXPECT_EQ(readBank.getNumChildren(), 1);
 }
 
 TEST(PresetFileWriter, AFailedWriteLeavesTheTargetAndNoTemporaryFile)
