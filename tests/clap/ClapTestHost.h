@@ -379,6 +379,17 @@ private:
 };
 
 //==============================================================================
+// Embeds the plug-in's editor, already created for X11, into the host's X window and shows
+// it, as a host does; false when either call fails.
+inline bool embedAndShowEditor(const clap_plugin_gui& gui, const clap_plugin* plugin, unsigned long parentWindow)
+{
+    clap_window window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parentWindow;
+    return gui.set_parent(plugin, &window) && gui.show(plugin);
+}
+
+//==============================================================================
 // The CLAP ids the shipped parameters must keep for ever, in host order.
 struct ExpectedClapParameter
 {

@@ -816,11 +816,7 @@ protected:
         EXPECT_GT(width, 0u);
         EXPECT_GT(height, 0u);
 
-        clap_window window {};
-        window.api = CLAP_WINDOW_API_X11;
-        window.x11 = parent;
-        ASSERT_TRUE(gui->set_parent(p, &window));
-        ASSERT_TRUE(gui->show(p));
+        ASSERT_TRUE(embedAndShowEditor(*gui, p, parent));
         ASSERT_TRUE(waitForChild(pump, 1, true, static_cast<int>(width), static_cast<int>(height)));
 
         if (gui->can_resize(p))
@@ -923,11 +919,7 @@ protected:
         expectNothingSent("after a block");
 
         ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
-        clap_window window {};
-        window.api = CLAP_WINDOW_API_X11;
-        window.x11 = parent;
-        ASSERT_TRUE(gui->set_parent(p, &window));
-        ASSERT_TRUE(gui->show(p));
+        ASSERT_TRUE(embedAndShowEditor(*gui, p, parent));
         ASSERT_TRUE(waitForChild(pump, 1, true));
         expectNothingSent("with the editor open");
 
@@ -1007,11 +999,7 @@ TEST_F(ClapModuleOnScreen, EmbedsThePlugInsEditorAndResizesItAtItsRatioWithinIts
         EXPECT_EQ(adjustedHeight, c.expectedHeight);
     }
 
-    clap_window window {};
-    window.api = CLAP_WINDOW_API_X11;
-    window.x11 = parent;
-    ASSERT_TRUE(gui->set_parent(p, &window));
-    ASSERT_TRUE(gui->show(p));
+    ASSERT_TRUE(embedAndShowEditor(*gui, p, parent));
     HostLoop loop(host, p);
     const auto pump = [&loop] { loop.turn(); };
     ASSERT_TRUE(waitForChild(pump, 1, true, 1100, 560));

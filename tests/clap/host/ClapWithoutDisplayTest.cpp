@@ -215,11 +215,7 @@ TEST(ClapAudioThreadOnScreen, AudioRunsOnAThreadOfItsOwnWhileTheEditorRunsInAHos
             {
                 SCOPED_TRACE(round);
                 ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
-                clap_window window {};
-                window.api = CLAP_WINDOW_API_X11;
-                window.x11 = parent;
-                ASSERT_TRUE(gui->set_parent(p, &window));
-                ASSERT_TRUE(gui->show(p));
+                ASSERT_TRUE(embedAndShowEditor(*gui, p, parent));
                 EXPECT_TRUE(ovk::test::waitUntil(editorWindowIsMapped, idle));
                 EXPECT_TRUE(gui->set_size(p, 1650, 840));
 
