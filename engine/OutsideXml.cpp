@@ -23,8 +23,11 @@ struct ParserDeleter
 class TreeBuilder
 {
 public:
-    TreeBuilder(XML_Parser xmlParser, const OutsideXml::Limits& parseLimits, OutsideXml::Content treeContent)
-        : parser(xmlParser), limits(parseLimits), content(treeContent)
+    TreeBuilder(XML_Parser xmlParser,
+                const OutsideXml::Limits& parseLimits,
+                OutsideXml::Content treeContent,
+                const OutsideXml::ChildHandler* childHandler)
+        : parser(xmlParser), limits(parseLimits), content(treeContent), onChild(childHandler)
     {
         open.reserve(limits.maxDepth);
         XML_SetUserData(parser, this);
@@ -84,9 +87,10 @@ private:
                                 juce::String::fromUTF8(attributes[2 * i + 1]),
                                 nullptr);
 
+        // A child handed over one at a time never joins the document element.
         if (self.open.empty())
             self.root = element;
-        else
+        else if (self.open.size() > 1 || self.onChild == nullptr)
             self.open.back().appendChild(element, nullptr);
         self.open.push_back(element);
     }
@@ -99,6 +103,12 @@ private:
 
         if (--self.depth > 0 && self.content == OutsideXml::Content::documentElement)
             return;
+
+        if (self.depth == 1 && self.onChild != nullptr && ! (*self.onChild)(self.open.back()))
+        {
+            self.refuse();
+            return;
+        }
 
         self.open.pop_back();
         if (self.depth == 0)
@@ -129,6 +139,7 @@ private:
     XML_Parser parser;
     const OutsideXml::Limits& limits;
     const OutsideXml::Content content;
+    const OutsideXml::ChildHandler* const onChild;
     size_t depth = 0;
     std::vector<juce::ValueTree> open;
     juce::ValueTree root;
@@ -143,7 +154,11 @@ bool isXmlWhitespace(char c) noexcept
 }
 
 // Text that has passed the byte cap, up to its first zero.
-juce::ValueTree parseText(const char* text, size_t numBytes, const OutsideXml::Limits& limits, OutsideXml::Content content)
+juce::ValueTree parseText(const char* text,
+                          size_t numBytes,
+                          const OutsideXml::Limits& limits,
+                          OutsideXml::Content content,
+                          const OutsideXml::ChildHandler* onChild)
 {
     numBytes = ::strnlen(text, numBytes);
 
@@ -172,7 +187,7 @@ juce::ValueTree parseText(const char* text, size_t numBytes, const OutsideXml::L
     }();
     XML_SetHashSalt(parser.get(), salt);
 
-    TreeBuilder builder { parser.get(), limits, content };
+    TreeBuilder builder { parser.get(), limits, content, onChild };
     return builder.parse(text, numBytes);
 }
 } // namespace
@@ -181,10 +196,16 @@ juce::ValueTree OutsideXml::parseUtf8(const char* text, size_t numBytes, const L
 {
     if (text == nullptr || numBytes > limits.maxBytes)
         return {};
-    return parseText(text, numBytes, limits, Content::wholeTree);
+    return parseText(text, numBytes, limits, Content::wholeTree, nullptr);
 }
 
-juce::ValueTree OutsideXml::parseFileBytes(const void* data, size_t numBytes, const Limits& limits, Content content)
+namespace
+{
+juce::ValueTree decodeAndParse(const void* data,
+                               size_t numBytes,
+                               const OutsideXml::Limits& limits,
+                               OutsideXml::Content content,
+                               const OutsideXml::ChildHandler* onChild)
 {
     if (data == nullptr || numBytes > limits.maxBytes)
         return {};
@@ -198,7 +219,7 @@ juce::ValueTree OutsideXml::parseFileBytes(const void* data, size_t numBytes, co
                                       || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian(unsignedBytes)
                                       || (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark(unsignedBytes)));
     if (! hasByteOrderMark && juce::CharPointer_UTF8::isValidString(bytes, static_cast<int>(numBytes)))
-        return parseText(bytes, numBytes, limits, content);
+        return parseText(bytes, numBytes, limits, content, onChild);
 
     // Text from UTF-16 may take more bytes as UTF-8 than the file did: the cap is the file's.
     // The framework's decoder reads the byte after a text that is only a byte-order mark:
@@ -206,6 +227,17 @@ juce::ValueTree OutsideXml::parseFileBytes(const void* data, size_t numBytes, co
     juce::MemoryBlock terminated { data, numBytes };
     terminated.append("", 1);
     const auto text = juce::String::createStringFromData(terminated.getData(), static_cast<int>(numBytes));
-    return parseText(text.toRawUTF8(), text.getNumBytesAsUTF8(), limits, content);
+    return parseText(text.toRawUTF8(), text.getNumBytesAsUTF8(), limits, content, onChild);
+}
+} // namespace
+
+juce::ValueTree OutsideXml::parseFileBytes(const void* data, size_t numBytes, const Limits& limits, Content content)
+{
+    return decodeAndParse(data, numBytes, limits, content, nullptr);
+}
+
+juce::ValueTree OutsideXml::parseFileBytes(const void* data, size_t numBytes, const Limits& limits, const ChildHandler& onChild)
+{
+    return decodeAndParse(data, numBytes, limits, Content::wholeTree, &onChild);
 }
 } // namespace ovk

@@ -4,6 +4,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <cstddef>
+#include <functional>
 
 namespace ovk
 {
@@ -64,5 +65,20 @@ struct OutsideXml
                                           size_t numBytes,
                                           const Limits& limits,
                                           Content content = Content::wholeTree);
+
+    // Takes each child of the document element as soon as its end tag is read; returning
+    // false refuses the document and stops the parse.
+    using ChildHandler = std::function<bool(const juce::ValueTree& child)>;
+
+    // A file's bytes decoded and parsed as parseFileBytes does, handing each child of the
+    // document element, whole, to onChild and keeping none of them, so that the memory a
+    // file takes is that of its largest child rather than of all of them. What comes back is
+    // the document element with its attributes and no children, or an invalid tree. The
+    // handler is called before the rest of the document has been read: a caller acts on what
+    // it took only once the result is valid.
+    static juce::ValueTree parseFileBytes(const void* data,
+                                          size_t numBytes,
+                                          const Limits& limits,
+                                          const ChildHandler& onChild);
 };
 } // namespace ovk

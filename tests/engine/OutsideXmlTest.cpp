@@ -58,6 +58,39 @@ TEST(OutsideXml, TheDocumentElementAloneIsCheckedWholeButHoldsNoChildren)
     EXPECT_FALSE(parse("<Root name=\"n\">" + juce::String::repeatedString("<a>", 100).toStdString()).isValid());
 }
 
+TEST(OutsideXml, HandsTheDocumentElementsChildrenOverOneAtATime)
+{
+    const std::string text = "<Bank name=\"b\"><P n=\"1\"><Q/></P><P n=\"2\"/><P n=\"3\"/></Bank>";
+    const auto parseChildren = [&](int refuseAt, juce::StringArray& taken)
+    {
+        return OutsideXml::parseFileBytes(text.data(), text.size(), OutsideXml::bankFile,
+                                          [&](const juce::ValueTree& child)
+                                          {
+                                              taken.add(child.getProperty("n").toString() + ":"
+                                                        + juce::String(child.getNumChildren()));
+                                              return taken.size() != refuseAt;
+                                          });
+    };
+
+    juce::StringArray taken;
+    const auto root = parseChildren(0, taken);
+    ASSERT_TRUE(root.isValid());
+    EXPECT_EQ(root.getProperty("name").toString(), "b");
+    EXPECT_EQ(root.getNumChildren(), 0);
+    EXPECT_EQ(taken.joinIntoString(" "), "1:1 2:0 3:0");
+
+    taken.clear();
+    EXPECT_FALSE(parseChildren(2, taken).isValid());
+    EXPECT_EQ(taken.joinIntoString(" "), "1:1 2:0") << "a refusal stops the parse";
+
+    // Children already taken when the rest turns out not to be well-formed: the result says so.
+    const std::string cutShort = "<Bank><P n=\"1\"/><P";
+    taken.clear();
+    EXPECT_FALSE(OutsideXml::parseFileBytes(cutShort.data(), cutShort.size(), OutsideXml::bankFile,
+                                            [&](const juce::ValueTree&) { return true; })
+                     .isValid());
+}
+
 TEST(OutsideXml, RefusesWhatIsNotWellFormedOrDeclaresAnything)
 {
     const auto deep = juce::String::repeatedString("<a>", 100000).toStdString();
