@@ -220,6 +220,12 @@ struct clap_plugin_state
     bool (*load)(const clap_plugin* plugin, const clap_istream* stream);
 };
 
+struct clap_host_state
+{
+    // Tells the host that the plug-in's state changed and should be saved again. Main thread.
+    void (*mark_dirty)(const clap_host* host);
+};
+
 //==============================================================================
 // Parameters.
 
@@ -449,6 +455,7 @@ static_assert(sizeof(clap_process) == 64 && offsetof(clap_process, frames_count)
               && offsetof(clap_process, audio_outputs_count) == 44 && offsetof(clap_process, in_events) == 48
               && offsetof(clap_process, out_events) == 56);
 static_assert(sizeof(clap_istream) == 16 && sizeof(clap_ostream) == 16);
+static_assert(sizeof(clap_plugin_state) == 16 && sizeof(clap_host_state) == 8);
 static_assert(sizeof(clap_param_info) == 1320 && offsetof(clap_param_info, cookie) == 8
               && offsetof(clap_param_info, name) == 16 && offsetof(clap_param_info, module) == 272
               && offsetof(clap_param_info, min_value) == 1296 && offsetof(clap_param_info, default_value) == 1312);

@@ -158,6 +158,12 @@ public:
                 break;
 
         ClapHostEventLoop::flushDisplay();
+
+        // Every attached instance's host runs on this same main thread. By index: a client
+        // may leave during its turn.
+        for (std::size_t i = 0; i < clients.size(); ++i)
+            if (const auto& tick = clients[i]->onMainThreadTick)
+                tick();
     }
 
     void descriptorReady(const Client& client, int fd)

@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,9 +18,10 @@ namespace ovk::clap
 // message thread dispatches JUCE's messages, the editor's included. An instance whose host offers timer and
 // file-descriptor support attaches: the private thread stops, the host's main thread
 // becomes JUCE's message thread, every file descriptor JUCE listens to is registered with
-// that host, and a host timer drains whatever the descriptors did not wake. Only one host
-// drives at a time; when its instance leaves, the next attached instance takes over, and
-// when none is left the private thread runs again.
+// that host, and a host timer drains whatever the descriptors did not wake, then gives every
+// attached instance its turn on that thread. Only one host drives at a time; when its
+// instance leaves, the next attached instance takes over, and when none is left the private
+// thread runs again.
 //
 // Everything here is called on the host's main thread, except that JUCE may report a
 // change of its descriptors from whichever thread opened one.
@@ -31,6 +33,10 @@ public:
         const clap_host* host = nullptr;
         const clap_host_timer_support* timers = nullptr;
         const clap_host_posix_fd_support* descriptors = nullptr;
+
+        // Called on the host's main thread at every tick of the host's timer while the client
+        // is attached, for work that may only be done there; may be empty.
+        std::function<void()> onMainThreadTick;
     };
 
     ClapHostEventLoop();

@@ -205,9 +205,14 @@ bool ClapPluginWrapper::init()
         gui != nullptr && gui->request_resize != nullptr)
         hostGui = gui;
 
+    if (const auto* state = getHostExtension<clap_host_state>(host, CLAP_EXT_STATE);
+        state != nullptr && state->mark_dirty != nullptr && host.request_callback != nullptr)
+        hostState = state;
+
     loopClient.host = &host;
     loopClient.timers = getHostExtension<clap_host_timer_support>(host, CLAP_EXT_TIMER_SUPPORT);
     loopClient.descriptors = getHostExtension<clap_host_posix_fd_support>(host, CLAP_EXT_POSIX_FD_SUPPORT);
+    loopClient.onMainThreadTick = [this] { tellHostOfStateChange(); };
     eventLoop->attach(loopClient);
 
     for (auto& entry : parameters)
@@ -302,7 +307,7 @@ const void* ClapPluginWrapper::getExtension(const char* id) const
 
 void ClapPluginWrapper::onMainThread()
 {
-    // Nothing is ever deferred to the main thread through request_callback.
+    tellHostOfStateChange();
 }
 
 //==============================================================================

@@ -28,7 +28,9 @@ class ClapEditorHost;
 // Parameter changes made by the editor travel to the host as gesture begin, value and
 // gesture end events through a lock-free queue sized at construction, drained by process()
 // or, when the host is not processing, by params.flush(), which the plug-in asks the host
-// for.
+// for. Every such change also tells the host that the state needs saving again, once per
+// burst of changes, from the host's main thread: on_main_thread after request_callback, or
+// the next tick of the host's timer when it drives the loop.
 class ClapPluginWrapper final : private juce::AudioProcessorParameter::Listener
 {
 public:
@@ -101,6 +103,8 @@ private:
     // state (ClapPluginWrapperState.cpp)
     bool saveState(const clap_ostream& stream);
     bool loadState(const clap_istream& stream);
+    void noteStateChangedByUser() noexcept;
+    void tellHostOfStateChange();
 
     // audio ports (ClapPluginWrapperAudioPorts.cpp)
     std::uint32_t getAudioPortCount(bool isInput) const;
@@ -168,6 +172,7 @@ private:
     // Host extensions, read in init().
     const clap_host_params* hostParams = nullptr;
     const clap_host_gui* hostGui = nullptr;
+    const clap_host_state* hostState = nullptr;
     ClapHostEventLoop::Client loopClient;
 
     std::vector<ParameterEntry> parameters;          // processor order, fixed after construction
@@ -182,6 +187,9 @@ private:
     std::atomic<std::thread::id> stateLoadThread {};
     std::atomic<std::thread::id> audioThread {};
     static_assert(std::atomic<std::thread::id>::is_always_lock_free);
+
+    // Set by a change of the user's, cleared on the host's main thread when the host is told.
+    std::atomic<bool> stateChangePending { false };
 
     bool initialised = false;
     bool active = false;

@@ -209,6 +209,9 @@ void ClapPluginWrapper::parameterValueChanged(int parameterIndex, float newValue
 
     const auto index = static_cast<std::uint32_t>(parameterIndex);
     enqueueForHost({ OutgoingEvent::Kind::value, index, toPlain(parameters[index], newValue) });
+
+    // The state is the parameters' values: a gesture that changed none changed nothing.
+    noteStateChangedByUser();
 }
 
 void ClapPluginWrapper::parameterGestureChanged(int parameterIndex, bool gestureIsStarting)

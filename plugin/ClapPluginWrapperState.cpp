@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plugin/ClapPluginWrapper.h"
 
-// The state extension: the processor's state block through the host's streams.
+// The state extension: the processor's state block through the host's streams, and the
+// host's state extension, told when the user changes the state.
 
 namespace ovk::clap
 {
@@ -106,5 +107,24 @@ bool ClapPluginWrapper::loadState(const clap_istream& stream)
 
     // Bytes that are not our state leave everything as it was, and the host is told.
     return restored;
+}
+
+//==============================================================================
+// The user's changes arrive on JUCE's message thread, which is the host's main thread only
+// while the host drives the loop; mark_dirty may be called on the main thread alone. So a
+// change is only noted here, and the host is asked for its main thread once until it is told:
+// a preset's or an undo step's values are one burst and mark the state dirty once. Whichever
+// comes first tells it: on_main_thread, or the next tick of a host that drives the loop, as
+// some hosts (Qtractor 0.9.31) never answer request_callback.
+void ClapPluginWrapper::noteStateChangedByUser() noexcept
+{
+    if (hostState != nullptr && ! stateChangePending.exchange(true))
+        host.request_callback(&host);
+}
+
+void ClapPluginWrapper::tellHostOfStateChange()
+{
+    if (hostState != nullptr && stateChangePending.exchange(false))
+        hostState->mark_dirty(&host);
 }
 } // namespace ovk::clap

@@ -19,6 +19,7 @@ packages="
     libxinerama-dev
     libxcursor-dev
     libxcomposite-dev
+    libxtst-dev
     libfreetype-dev
     libfontconfig1-dev
     fontconfig

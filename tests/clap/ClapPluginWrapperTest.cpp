@@ -305,6 +305,42 @@ TEST_F(ClapWrapperTest, EditorChangesReachTheHostAsOneGesture)
     EXPECT_TRUE(again.received.empty());
 }
 
+TEST_F(ClapWrapperTest, TheUsersChangesMarkTheStateDirtyOncePerBurstFromTheMainThread)
+{
+    create();
+
+    // Changes made before the host gets round to its main thread ask it once, and the host
+    // hears of them there, once.
+    changeFromEditor("drive", 0.6f);
+    changeFromEditor("tone", -0.5f);
+    changeFromEditor("mode", 2.0f);
+    EXPECT_EQ(host->callbackRequests, 1);
+    EXPECT_EQ(host->dirtyMarks, 0);
+
+    host->runRequestedCallback(plugin);
+    EXPECT_EQ(host->dirtyMarks, 1);
+    plugin->on_main_thread(plugin); // a host may call it for reasons of its own
+    EXPECT_EQ(host->dirtyMarks, 1);
+
+    // A knob clicked without moving changes nothing; the next real change asks again.
+    auto& drive = parameter("drive");
+    drive.beginChangeGesture();
+    drive.endChangeGesture();
+    EXPECT_EQ(host->callbackRequests, 1);
+
+    changeFromEditor("mix", 0.25f);
+    EXPECT_EQ(host->callbackRequests, 2);
+    host->runRequestedCallback(plugin);
+    EXPECT_EQ(host->dirtyMarks, 2);
+    EXPECT_EQ(host->dirtyMarksOffMainThread, 0);
+
+    // A host without the state extension is never asked.
+    destroy();
+    create({ true, true, false, false });
+    changeFromEditor("drive", 0.1f);
+    EXPECT_EQ(host->callbackRequests, 0);
+}
+
 TEST_F(ClapWrapperTest, EditorChangesTravelThroughProcessWhileActive)
 {
     create();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ovk::test::clap
@@ -209,12 +210,15 @@ private:
 //==============================================================================
 // The host record. Which extensions it offers is chosen at construction; it records what
 // the plug-in asks of it. The run loop (timers and descriptors) is served by whoever owns
-// the host, through timers and descriptors below.
+// the host, through timers and descriptors below, and so are the plug-in's requests for the
+// main thread (runRequestedCallback). The thread that makes the host is its main thread.
 struct TestHostOptions
 {
     bool params = true;
     bool gui = true;
     bool runLoop = false; // timer and posix-fd support
+    bool state = true;    // the host's state extension, which the plug-in marks dirty
+    bool answersCallbackRequests = true; // false: request_callback is never followed by on_main_thread
 };
 
 class TestHost
@@ -248,12 +252,27 @@ public:
                 return &me.timerExtension;
             if (me.options.runLoop && std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0)
                 return &me.descriptorExtension;
+            if (me.options.state && std::strcmp(id, CLAP_EXT_STATE) == 0)
+                return &me.stateExtension;
 
             return nullptr;
         };
         host.request_restart = [](const clap_host* h) { ++self(h).restartRequests; };
         host.request_process = [](const clap_host* h) { ++self(h).processRequests; };
-        host.request_callback = [](const clap_host* h) { ++self(h).callbackRequests; };
+        host.request_callback = [](const clap_host* h)
+        {
+            auto& me = self(h);
+            ++me.callbackRequests;
+            me.callbackPending = true;
+        };
+
+        stateExtension.mark_dirty = [](const clap_host* h)
+        {
+            auto& me = self(h);
+            ++me.dirtyMarks;
+            if (std::this_thread::get_id() != me.mainThread)
+                ++me.dirtyMarksOffMainThread;
+        };
 
         paramsExtension.rescan = [](const clap_host* h, std::uint32_t) { ++self(h).rescans; };
         paramsExtension.clear = [](const clap_host*, clap_id, std::uint32_t) {};
@@ -306,12 +325,23 @@ public:
 
     const clap_host* get() const { return &host; }
 
+    // What a host's main loop does after request_callback: on_main_thread, once for any number
+    // of requests since the last turn, unless the host never answers. Called on the main thread.
+    void runRequestedCallback(const clap_plugin* plugin)
+    {
+        if (callbackPending.exchange(false) && options.answersCallbackRequests)
+            plugin->on_main_thread(plugin);
+    }
+
     Options options;
+    const std::thread::id mainThread = std::this_thread::get_id();
 
     std::atomic<int> flushRequests { 0 };
     std::atomic<int> processRequests { 0 };
     std::atomic<int> callbackRequests { 0 };
     std::atomic<int> restartRequests { 0 };
+    std::atomic<int> dirtyMarks { 0 };
+    std::atomic<int> dirtyMarksOffMainThread { 0 };
     int rescans = 0;
     int resizeRequests = 0;
     std::pair<std::uint32_t, std::uint32_t> lastResizeRequest {};
@@ -329,7 +359,9 @@ private:
     clap_host_gui guiExtension {};
     clap_host_timer_support timerExtension {};
     clap_host_posix_fd_support descriptorExtension {};
+    clap_host_state stateExtension {};
     clap_id nextTimerId = 1;
+    std::atomic<bool> callbackPending { false };
 };
 
 //==============================================================================

@@ -14,6 +14,7 @@
 #include <elf.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -32,6 +33,7 @@
 
 // Last: Xlib defines macros (None, Bool, Status) that would clash with the headers above.
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #ifndef OVK_CLAP_MODULE_PATH
     #error "OVK_CLAP_MODULE_PATH names the module under test"
@@ -659,7 +661,8 @@ public:
         EXPECT_NE(descriptors, nullptr);
     }
 
-    // Waits up to 5 ms for a descriptor, then runs what is ready and every timer that is due.
+    // Waits up to 5 ms for a descriptor, then runs what is ready, every timer that is due and
+    // what the plug-in asked the main thread for.
     void turn()
     {
         if (timers == nullptr || descriptors == nullptr)
@@ -689,6 +692,8 @@ public:
                 next = now + std::chrono::milliseconds(period);
             }
         }
+
+        host.runRequestedCallback(plugin);
     }
 
 private:
@@ -699,6 +704,37 @@ private:
     const clap_plugin_timer_support* timers;
     const clap_plugin_posix_fd_support* descriptors;
     std::map<clap_id, Clock::time_point> due;
+};
+
+// The host's main thread between its calls into the plug-in: its run loop when it serves
+// one, otherwise a short wait while the plug-in's own thread works; either way it answers the
+// plug-in's requests for the main thread.
+class HostMainThread
+{
+public:
+    HostMainThread(TestHost& hostToServe, const clap_plugin* pluginToServe, bool hostRunsTheLoop)
+        : host(hostToServe), plugin(pluginToServe)
+    {
+        if (hostRunsTheLoop)
+            loop.emplace(hostToServe, pluginToServe);
+    }
+
+    void turn()
+    {
+        if (loop.has_value())
+        {
+            loop->turn();
+            return;
+        }
+
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        host.runRequestedCallback(plugin);
+    }
+
+private:
+    TestHost& host;
+    const clap_plugin* plugin;
+    std::optional<HostLoop> loop;
 };
 
 struct ChildWindow
@@ -736,6 +772,49 @@ ChildWindow childOf(Display* display, Window parent)
 
     return result;
 }
+
+// The user's mouse, through the X server's test extension: the pointer really moves and
+// presses, and whichever window lies under it gets the events, as from a mouse.
+class UserMouse
+{
+public:
+    explicit UserMouse(Display* displayToUse)
+        : display(displayToUse)
+    {
+        int event = 0, error = 0, major = 0, minor = 0;
+        available = XTestQueryExtension(display, &event, &error, &major, &minor) == True;
+    }
+
+    bool isAvailable() const { return available; }
+
+    void moveTo(int x, int y) { send(XTestFakeMotionEvent(display, -1, x, y, CurrentTime)); }
+    void press() { send(XTestFakeButtonEvent(display, Button1, True, CurrentTime)); }
+    void release() { send(XTestFakeButtonEvent(display, Button1, False, CurrentTime)); }
+
+    void click(int x, int y)
+    {
+        moveTo(x, y);
+        press();
+        release();
+    }
+
+    // Presses, drags in small steps and lets go.
+    void drag(int fromX, int fromY, int toX, int toY)
+    {
+        moveTo(fromX, fromY);
+        press();
+        constexpr int steps = 8;
+        for (int i = 1; i <= steps; ++i)
+            moveTo(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
+        release();
+    }
+
+private:
+    void send(int) { XSync(display, False); }
+
+    Display* display;
+    bool available = false;
+};
 
 // Opens windows on the run's one display, so CTest runs it apart from other such tests.
 class ClapModuleOnScreen : public ClapModuleTest
@@ -863,9 +942,10 @@ protected:
     }
 
     // What a host does when it opens a session: a new instance loads the saved state,
-    // processes, and opens the editor it had open; a preset loaded later by the host is its
-    // own load too. None of it is a change the host should hear of: it gets no parameter
-    // event or gesture, no rescan and no request to flush.
+    // processes, and opens the editor it had open; automation and values the host sets while
+    // the editor shows them, and a preset loaded later by the host, are its own too. None of
+    // it is a change the host should hear of: it gets no parameter event or gesture, no
+    // rescan, no request to flush, and its state is never marked dirty.
     void openSessionExpectingNothingSent(bool hostRunsTheLoop)
     {
         auto& savingHost = newHost();
@@ -878,17 +958,8 @@ protected:
         auto& host = newHost({ true, true, hostRunsTheLoop });
         const auto* p = create(host);
         ASSERT_NE(p, nullptr);
-        // The host's run loop, or nothing to do while the plug-in runs its own.
-        std::optional<HostLoop> loop;
-        if (hostRunsTheLoop)
-            loop.emplace(host, p);
-        const auto pump = [&loop]
-        {
-            if (loop.has_value())
-                loop->turn();
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        };
+        HostMainThread mainThread(host, p, hostRunsTheLoop);
+        const auto pump = [&mainThread] { mainThread.turn(); };
         const auto* state = extension<clap_plugin_state>(p, CLAP_EXT_STATE);
         const auto* gui = extension<clap_plugin_gui>(p, CLAP_EXT_GUI);
         ASSERT_NE(gui, nullptr);
@@ -898,6 +969,8 @@ protected:
             SCOPED_TRACE(when);
             EXPECT_EQ(host.rescans, 0);
             EXPECT_EQ(host.flushRequests, 0);
+            host.runRequestedCallback(p);
+            EXPECT_EQ(host.dirtyMarks, 0);
             OutputEvents out;
             extension<clap_plugin_params>(p, CLAP_EXT_PARAMS)->flush(p, nullptr, out.get());
             EXPECT_TRUE(out.received.empty()) << out.received.size() << " events, the first of type " << out.received[0].type;
@@ -923,6 +996,14 @@ protected:
         ASSERT_TRUE(waitForChild(pump, 1, true));
         expectNothingSent("with the editor open");
 
+        InputEvents automation;
+        automation.addParameterValue(clapIdOf("drive"), 0.3);
+        automation.addParameterValue(clapIdOf("mode"), 4.0);
+        sine.run(automation, processed);
+        setThroughFlush(p, { { "mix", 0.4 }, { "lowGuard", 1.0 } });
+        EXPECT_TRUE(processed.received.empty());
+        expectNothingSent("after the host's values with the editor open");
+
         InputStream again(saved.data);
         ASSERT_TRUE(state->load(p, again.get()));
         sine.run(none, processed);
@@ -931,8 +1012,129 @@ protected:
 
         gui->destroy(p);
         EXPECT_TRUE(waitForChild(pump, 0));
+        expectNothingSent("once the editor has closed");
         p->stop_processing(p);
         p->deactivate(p);
+    }
+
+    // The user's changes in the editor, each a change the host must save again: a drag on a
+    // knob (gesture begin, values, end), the next factory preset, Init, undo and redo. Each
+    // marks the host's state dirty, on the host's main thread. Where the host drives the loop
+    // a change of many values arrives within one turn, and the host hears of it once.
+    void userChangesMarkTheStateDirty(bool hostRunsTheLoop, bool hostAnswersCallbackRequests = true)
+    {
+        UserMouse mouse(display);
+        ASSERT_TRUE(mouse.isAvailable()) << "the X server offers no XTEST extension";
+
+        TestHostOptions options;
+        options.runLoop = hostRunsTheLoop;
+        options.answersCallbackRequests = hostAnswersCallbackRequests;
+        auto& host = newHost(options);
+        const auto* p = create(host);
+        ASSERT_NE(p, nullptr);
+        HostMainThread mainThread(host, p, hostRunsTheLoop);
+        const auto pump = [&mainThread] { mainThread.turn(); };
+        const auto* params = extension<clap_plugin_params>(p, CLAP_EXT_PARAMS);
+        const auto* state = extension<clap_plugin_state>(p, CLAP_EXT_STATE);
+        const auto* gui = extension<clap_plugin_gui>(p, CLAP_EXT_GUI);
+        ASSERT_NE(gui, nullptr);
+
+        // The controls are found where the editor lays them out at its design size, with its
+        // window at the host window's origin, which is the screen's.
+        ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE(embedAndShowEditor(*gui, p, parent));
+        ASSERT_TRUE(waitForChild(pump, 1, true, 1100, 560));
+        constexpr int headerButtonsY = 34;
+        constexpr int nextPresetX = 567, initX = 756, undoX = 796, redoX = 840;
+        constexpr int driveKnobX = 304, driveKnobY = 246;
+
+        // What the plug-in sent the host so far, collected by flushing; whether it holds a
+        // whole gesture on a parameter: its begin, a value and its end, in that order.
+        std::vector<OutputEvents::Received> sent;
+        const auto sentGesture = [&](const char* id)
+        {
+            OutputEvents out;
+            params->flush(p, nullptr, out.get());
+            sent.insert(sent.end(), out.received.begin(), out.received.end());
+            auto next = sent.begin();
+            for (const auto type : { CLAP_EVENT_PARAM_GESTURE_BEGIN, CLAP_EVENT_PARAM_VALUE, CLAP_EVENT_PARAM_GESTURE_END })
+            {
+                next = std::find_if(next, sent.end(), [id, type](const OutputEvents::Received& r)
+                                    { return r.type == type && r.id == clapIdOf(id); });
+                if (next == sent.end())
+                    return false;
+            }
+            return true;
+        };
+
+        const auto driveAtStart = valueOf(p, "drive");
+        double presetDrive = 0.0, presetMix = 0.0;
+
+        struct UserChange
+        {
+            const char* what;
+            std::function<void()> make;
+            std::function<bool()> isComplete;
+            bool manyTurns; // a drag's moves may arrive in separate turns of the host's loop
+        };
+
+        const UserChange changes[] = {
+            { "a drag on the drive knob", [&] { mouse.drag(driveKnobX, driveKnobY, driveKnobX, driveKnobY - 60); },
+              [&] { return sentGesture("drive") && valueOf(p, "drive") > driveAtStart + 0.05; }, true },
+            // A preset sets every parameter in host order as a gesture of its own; "lowGuard" is last.
+            { "the next factory preset",
+              [&]
+              {
+                  sent.clear();
+                  mouse.click(nextPresetX, headerButtonsY);
+              },
+              [&] { return sentGesture("lowGuard"); }, false },
+            { "Init",
+              [&]
+              {
+                  presetDrive = valueOf(p, "drive");
+                  presetMix = valueOf(p, "mix");
+                  EXPECT_TRUE(presetDrive != 0.0 && presetMix != 0.0) << "Init would change neither";
+                  sent.clear();
+                  mouse.click(initX, headerButtonsY);
+              },
+              [&] { return sentGesture("lowGuard") && valueOf(p, "drive") == 0.0 && valueOf(p, "mix") == 0.0; },
+              false },
+            { "undo",
+              [&]
+              {
+                  // The parameter state writes values into its undo history on a timer of its
+                  // own, or when a state is taken, as a host may do at any time.
+                  OutputStream saved;
+                  EXPECT_TRUE(state->save(p, saved.get()));
+                  mouse.click(undoX, headerButtonsY);
+              },
+              [&] { return valueOf(p, "drive") == presetDrive && valueOf(p, "mix") == presetMix; }, false },
+            { "redo", [&] { mouse.click(redoX, headerButtonsY); },
+              [&] { return valueOf(p, "drive") == 0.0 && valueOf(p, "mix") == 0.0; }, false },
+        };
+
+        EXPECT_EQ(host.dirtyMarks, 0) << "opening the editor";
+
+        for (const auto& change : changes)
+        {
+            SCOPED_TRACE(change.what);
+            const auto marksBefore = host.dirtyMarks.load();
+            change.make();
+            ASSERT_TRUE(ovk::test::waitUntil([&] { return change.isComplete() && host.dirtyMarks > marksBefore; }, pump))
+                << "drive " << valueOf(p, "drive") << ", mix " << valueOf(p, "mix") << ", " << host.dirtyMarks
+                << " marks";
+
+            if (hostRunsTheLoop && ! change.manyTurns)
+            {
+                EXPECT_EQ(host.dirtyMarks, marksBefore + 1);
+            }
+        }
+
+        EXPECT_EQ(host.dirtyMarksOffMainThread, 0);
+
+        gui->destroy(p);
+        EXPECT_TRUE(waitForChild(pump, 0));
     }
 
     Display* display = nullptr;
@@ -1056,5 +1258,21 @@ TEST_F(ClapModuleOnScreen, OpeningASessionInAHostThatRunsTheLoopSendsTheHostNoth
 TEST_F(ClapModuleOnScreen, OpeningASessionInAHostWithoutARunLoopSendsTheHostNothing)
 {
     openSessionExpectingNothingSent(false);
+}
+
+TEST_F(ClapModuleOnScreen, TheUsersChangesMarkTheStateDirtyInAHostThatRunsTheLoop)
+{
+    userChangesMarkTheStateDirty(true);
+}
+
+TEST_F(ClapModuleOnScreen, TheUsersChangesMarkTheStateDirtyInAHostWithoutARunLoop)
+{
+    userChangesMarkTheStateDirty(false);
+}
+
+// Some hosts that drive the loop never follow request_callback with on_main_thread.
+TEST_F(ClapModuleOnScreen, TheUsersChangesMarkTheStateDirtyInAHostThatRunsTheLoopButNeverAnswersCallbackRequests)
+{
+    userChangesMarkTheStateDirty(true, false);
 }
 } // namespace
