@@ -98,8 +98,8 @@ TEST_F(TwoInstancesOnScreen, ClosingOneEditorClosesOnlyItsWindowsAndWhatTheyOpen
 {
     // Each step opens one window on top of the stack, and names it for the checks.
     // "question": the instance's overwrite question, whose Yes writes the preset "From A" or
-    // "From B". "dialog": the instance's export chooser. "new folder": the framework's own box,
-    // opened from the dialog on top.
+    // "From B". "dialog": the instance's export chooser. "browser": its preset browser. "new
+    // folder": the framework's own box, opened from the dialog on top.
     struct Step
     {
         char instance;
@@ -121,6 +121,7 @@ TEST_F(TwoInstancesOnScreen, ClosingOneEditorClosesOnlyItsWindowsAndWhatTheyOpen
           { { 'A', "question" }, { 'B', "dialog" }, { 'B', "new folder" } },
           'A' },
         { "the same, B closing", { { 'A', "question" }, { 'B', "dialog" }, { 'B', "new folder" } }, 'B' },
+        { "B's question, A's preset browser above it; B closing", { { 'B', "question" }, { 'A', "browser" } }, 'B' },
     };
 
     for (const auto& c : cases)
@@ -140,6 +141,8 @@ TEST_F(TwoInstancesOnScreen, ClosingOneEditorClosesOnlyItsWindowsAndWhatTheyOpen
                 header.confirmOverwrite(overwriteTarget(step.instance), juce::String("From ") + step.instance, "User", "");
             else if (window == "dialog")
                 header.showExportExpansionChooser();
+            else if (window == "browser")
+                header.openPresetBrowser();
             else
             {
                 ASSERT_NE(top, nullptr);
