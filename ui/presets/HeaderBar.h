@@ -26,10 +26,10 @@ namespace ovk::ui
 //   HeaderBarMenu.cpp        the menu, the About box, the notices, the expansion commands
 //   HeaderBarBrowser.cpp     the preset browser's launch and choice
 //
-// Every window an operation opens (a question, a message box, a menu, a file dialog) is
-// noted in `windows`, and every asynchronous callback is made with OpenWindows::guarded, so
-// that the destructor closes them all at once, with whatever the framework opened from them,
-// and no callback acts after the header has gone. The one file chooser lives in
+// Every window an operation opens (a question, a message box, a menu, a file dialog, the
+// browser's box) is noted in `windows`, and every asynchronous callback is made with
+// OpenWindows::guarded, so that the destructor closes them all at once, with whatever the
+// framework opened from them, and no callback acts after the header has gone. The one file chooser lives in
 // `fileChooser`; deleting it deletes its dialog. The preset browser's call-out box and panel
 // are owned here and deleted with the header.
 //

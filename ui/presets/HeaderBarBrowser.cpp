@@ -32,6 +32,9 @@ void HeaderBar::openPresetBrowser()
     browserCallOut->setVisible(true);
     browserCallOut->enterModalState(true, nullptr, false);
     browserBox = browserCallOut.get();
+    // Noted like every other window of ours, so that the menus opened from the browser count
+    // as ours and no other instance takes the box for one the framework opened from its own.
+    windows.add(*browserCallOut, OpenWindows::Ownership::framework);
 }
 
 void HeaderBar::closePresetBrowser()

@@ -3,9 +3,29 @@
 
 namespace ovk::ui
 {
+namespace
+{
+// Every window list alive in this library. Two instances of the plug-in share the library and
+// so the framework's one modal stack, and each must tell its own windows from the other's.
+// Message thread only, as are the windows.
+std::vector<const OpenWindows*>& getLiveWindowLists()
+{
+    static std::vector<const OpenWindows*> lists;
+    return lists;
+}
+} // namespace
+
+OpenWindows::OpenWindows()
+{
+    getLiveWindowLists().push_back(this);
+}
+
 OpenWindows::~OpenWindows()
 {
     closeAll();
+
+    auto& lists = getLiveWindowLists();
+    lists.erase(std::remove(lists.begin(), lists.end(), this), lists.end());
 }
 
 void OpenWindows::add(juce::Component& window, Ownership ownership)
@@ -49,6 +69,16 @@ bool OpenWindows::isNoted(const juce::Component* window) const
     return std::any_of(windows.begin(), windows.end(), [window](const auto& entry) { return entry.window == window; });
 }
 
+const OpenWindows* OpenWindows::findListNoting(const juce::Component* window) const
+{
+    if (isNoted(window))
+        return this;
+
+    const auto& lists = getLiveWindowLists();
+    const auto found = std::find_if(lists.begin(), lists.end(), [window](const auto* list) { return list->isNoted(window); });
+    return found != lists.end() ? *found : nullptr;
+}
+
 namespace
 {
 void closeWindow(juce::Component& window, OpenWindows::Ownership ownership)
@@ -75,25 +105,36 @@ void closeWindow(juce::Component& window, OpenWindows::Ownership ownership)
 
 void OpenWindows::closeAll()
 {
-    // A modal window lets nothing outside it take input, so every modal component stacked
-    // above one of ours was opened from it, by us or by the framework. Those go first,
-    // top-most first. The framework's boxes (a file dialog's "New Folder" box, those of
-    // AlertWindow::showAsync) belong to their modal state, which forgets a box that is
-    // deleted: deleting one now is what its dismissal would do on a later message. Menus
-    // belong to their completion callbacks and are only hidden.
+    // The windows the framework opened from ours (a file dialog's "New Folder" box, a text
+    // field's or a combo box's menu) are noted by nobody. A modal window takes all the input,
+    // and the framework opens a window only in answer to input, so it opens each one from the
+    // window then on top of the modal stack, and puts it right above that one. Windows opened
+    // later go above both, and the one below cannot end its modal state by input while the
+    // one above blocks it. So a window nobody noted belongs to whoever owns the nearest noted
+    // window below it: walking the stack upwards, each noted window names the owner of the
+    // unnoted ones above it, up to the next noted one. That tells ours from those of another
+    // instance stacked among them (opened by its code, not by input), which must stay open
+    // and answer to their own editor. A window with no noted one below is nobody's here.
+    //
+    // Ours go first, top-most first. The framework's boxes (a file dialog's "New Folder"
+    // box, those of AlertWindow::showAsync) belong to their modal state, which forgets a box
+    // that is deleted: deleting one now is what its dismissal would do on a later message.
+    // Menus belong to their completion callbacks and are only hidden.
     std::vector<juce::Component::SafePointer<juce::Component>> openedFromOurs;
     if (const auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating())
     {
-        int lowestOfOurs = -1;
-        for (int i = 0; i < modal->getNumModalComponents(); ++i)
-            if (isNoted(modal->getModalComponent(i)))
-                lowestOfOurs = i;
-
-        for (int i = 0; i < lowestOfOurs; ++i)
-            if (auto* window = modal->getModalComponent(i); ! isNoted(window))
+        const OpenWindows* owner = nullptr;
+        for (int i = modal->getNumModalComponents(); --i >= 0;)
+        {
+            auto* window = modal->getModalComponent(i);
+            if (const auto* noting = findListNoting(window))
+                owner = noting;
+            else if (owner == this)
                 openedFromOurs.emplace_back(window);
+        }
     }
 
+    std::reverse(openedFromOurs.begin(), openedFromOurs.end());
     for (auto& opened : openedFromOurs)
         if (auto* window = opened.getComponent())
             closeWindow(*window, dynamic_cast<juce::AlertWindow*>(window) != nullptr ? Ownership::deleteOnClose : Ownership::framework);

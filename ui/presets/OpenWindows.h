@@ -14,7 +14,8 @@ namespace ovk::ui
 // to, together with the windows the framework opened from them (a file dialog's "New Folder"
 // box, a text field's menu). A host may unload the library right after it closes the
 // editor, so nothing we opened may live on and nothing of ours may act once its owner has
-// gone.
+// gone. The windows of another owner stay open, also when they are stacked above ours: two
+// instances of the plug-in share the library and so the framework's one modal stack.
 //
 // Usage, from a component that owns an OpenWindows member:
 //   windows.add(*someWindowWeJustCreated);
@@ -25,7 +26,7 @@ namespace ovk::ui
 class OpenWindows
 {
 public:
-    OpenWindows() = default;
+    OpenWindows();
     ~OpenWindows();
 
     OpenWindows(const OpenWindows&) = delete;
@@ -59,7 +60,9 @@ public:
                        std::function<void(const juce::FileChooser&)> onFinished);
 
     // Ends the modal state of every noted window still there and of every window the
-    // framework opened from one, and deletes or hides each (as its ownership says), now. The
+    // framework opened from one (a window no list noted counts as opened from the nearest
+    // noted window below it in the modal stack), and deletes or hides each (as its ownership
+    // says), now. The windows noted by another list, and those opened from them, stay. The
     // framework then calls each one's modal callback with 0 later on, which is why every
     // callback handed to such a window must check its owner first (see guarded).
     void closeAll();
@@ -85,6 +88,9 @@ private:
     // launches do before they return; notes nothing when the launch made none.
     void addWindowOpenedBy(const std::function<void()>& launch, Ownership ownership);
     bool isNoted(const juce::Component* window) const;
+    // This list when it notes the window, else the list of another owner alive in this
+    // library that does (another instance's), else null.
+    const OpenWindows* findListNoting(const juce::Component* window) const;
 
     struct Entry
     {
