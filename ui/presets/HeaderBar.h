@@ -29,9 +29,9 @@ namespace ovk::ui
 // Every window an operation opens (a question, a message box, a menu, a file dialog, the
 // browser's box) is noted in `windows`, and every asynchronous callback is made with
 // OpenWindows::guarded, so that the destructor closes them all at once, with whatever the
-// framework opened from them, and no callback acts after the header has gone. The one file chooser lives in
-// `fileChooser`; deleting it deletes its dialog. The preset browser's call-out box and panel
-// are owned here and deleted with the header.
+// framework opened from them, and no callback acts after the header has gone. The one file
+// chooser lives in `fileChooser`; deleting it deletes its dialog. The preset browser's
+// call-out box and panel are owned here and deleted with the header.
 //
 // The controls and state are public so that the tests can drive the header as a user would.
 class HeaderBar : public juce::Component
