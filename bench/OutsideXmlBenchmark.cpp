@@ -7,7 +7,7 @@
 //   come in descending order, the order in which a sorted pool of names must move every name
 //   it holds for each new one. Names/<kind>/Ordinary: the same shape with the same few names
 //   in every element. The kinds: a 4 MiB expansion, a 1 MiB preset file and a 1 MiB host
-//   state, each near what the kind's limits admit.
+//   state (of these, the last two hold more attributes than their kind admits now).
 // - OneTag/Expansion: a 16 MiB expansion whose single preset element carries two million
 //   attributes in one start tag, which is refused.
 // - Known/<kind>: a text made only of the elements and attributes the system knows, as many
@@ -71,17 +71,21 @@ std::string closingFor(Kind kind)
     return {};
 }
 
-// "PARAM" elements of empty attributes filling the text to about its size.
+// "PARAM" elements of empty attributes filling the text to about its size; an expansion
+// holds them in presets of sixty-four.
 std::string makeNamesText(Kind kind, size_t bytes, bool distinctNames)
 {
     const auto elementBytes = 8 + attributesPerElement * (nameLength + 4);
-    const auto elements = (bytes - 200) / elementBytes;
+    const auto elements = (bytes - 200) / elementBytes * 31 / 32;
     const auto attributes = elements * attributesPerElement;
+    constexpr size_t elementsPerPreset = 64;
 
     std::string text = openingFor(kind);
     text.reserve(bytes);
     for (size_t element = 0; element < elements; ++element)
     {
+        if (kind == Kind::expansion && element > 0 && element % elementsPerPreset == 0)
+            text += "</PARAMETERS></OrvaneQuellorVynPreset><OrvaneQuellorVynPreset name=\"P\"><PARAMETERS>";
         text += "<PARAM";
         for (size_t i = 0; i < attributesPerElement; ++i)
         {
