@@ -301,7 +301,7 @@ bool isXmlWhitespace(juce::uint32 c) noexcept
 }
 
 // Text that has passed the byte cap, without what comes before its first markup, in the
-// encoding named.
+// encoding named: "UTF-8", or "UTF-16LE" or "UTF-16BE" without a byte-order mark.
 juce::ValueTree parseText(const char* text,
                           size_t numBytes,
                           const char* encoding,
@@ -346,6 +346,34 @@ juce::ValueTree parseUtf8Text(const char* text,
     }
     return parseText(text, numBytes, "UTF-8", limits, content, onChild);
 }
+
+// UTF-16 after its byte-order mark, read as the framework read it (code units up to the first
+// zero, an odd last byte left out) but with each surrogate pair one character.
+juce::ValueTree parseUtf16Text(const char* text,
+                               size_t numBytes,
+                               bool bigEndian,
+                               const OutsideXml::Limits& limits,
+                               OutsideXml::Content content,
+                               const OutsideXml::ChildHandler* onChild)
+{
+    const auto unitAt = [&](size_t index) -> juce::uint32
+    {
+        const auto first = static_cast<juce::uint32>(static_cast<unsigned char>(text[2 * index]));
+        const auto second = static_cast<juce::uint32>(static_cast<unsigned char>(text[2 * index + 1]));
+        return bigEndian ? (first << 8u) | second : (second << 8u) | first;
+    };
+
+    auto units = numBytes / 2;
+    for (size_t i = 0; i < units; ++i)
+        if (unitAt(i) == 0)
+            units = i;
+
+    size_t start = 0;
+    while (start < units && isXmlWhitespace(unitAt(start)))
+        ++start;
+
+    return parseText(text + 2 * start, 2 * (units - start), bigEndian ? "UTF-16BE" : "UTF-16LE", limits, content, onChild);
+}
 } // namespace
 
 const juce::Identifier& OutsideXml::unknownDocumentElement()
@@ -371,19 +399,24 @@ juce::ValueTree decodeAndParse(const void* data,
     if (data == nullptr || numBytes > limits.maxBytes)
         return {};
 
-    // UTF-8 without a byte-order mark, as our files are, decodes to the same bytes: those are
-    // parsed as they are.
     const auto* bytes = static_cast<const char*>(data);
     const auto* unsignedBytes = static_cast<const juce::uint8*>(data);
-    const auto hasByteOrderMark = numBytes >= 2
-                                  && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian(unsignedBytes)
-                                      || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian(unsignedBytes)
-                                      || (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark(unsignedBytes)));
+
+    // UTF-16 goes to expat as it is: the framework's decoder turned each half of a surrogate
+    // pair into a character of its own.
+    if (numBytes >= 2 && juce::CharPointer_UTF16::isByteOrderMarkBigEndian(unsignedBytes))
+        return parseUtf16Text(bytes + 2, numBytes - 2, true, limits, content, onChild);
+    if (numBytes >= 2 && juce::CharPointer_UTF16::isByteOrderMarkLittleEndian(unsignedBytes))
+        return parseUtf16Text(bytes + 2, numBytes - 2, false, limits, content, onChild);
+
+    // UTF-8 without a byte-order mark, as our files are, decodes to the same bytes: those are
+    // parsed as they are.
+    const auto hasByteOrderMark = numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark(unsignedBytes);
     if (! hasByteOrderMark && juce::CharPointer_UTF8::isValidString(bytes, static_cast<int>(numBytes)))
         return parseUtf8Text(bytes, numBytes, limits, content, onChild);
 
-    // Text from UTF-16 may take more bytes as UTF-8 than the file did: the cap is the file's.
-    // The framework's decoder reads the byte after a text that is only a byte-order
+    // Text from Windows-1252 may take more bytes as UTF-8 than the file did: the cap is the
+    // file's. The framework's decoder reads the byte after a text that is only a byte-order
     // mark: it finds a zero there.
     juce::MemoryBlock terminated { data, numBytes };
     terminated.append("", 1);

@@ -219,9 +219,25 @@ TEST(OutsideXml, LimitsStopTheParseAndAdmitWhatLiesWithinThem)
     EXPECT_EQ(tree.getProperty("type").toString(), longName);
 }
 
-// Files and states that the framework's own parser read keep reading the same.
+// The text with a byte-order mark in front.
+std::string utf16(const std::u16string& text, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
+    for (const auto unit : text)
+    {
+        const auto high = static_cast<char>(unit >> 8);
+        const auto low = static_cast<char>(unit & 0xff);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// Files and states that the framework's own parser read keep reading the same; UTF-16 beyond
+// the Basic Multilingual Plane, which it refused, reads too.
 TEST(OutsideXml, ReadsTextAsTheFrameworksParserDidBeforeIt)
 {
+    const auto emoji = juce::String::fromUTF8("\xf0\x9f\x98\x80");
     const auto name = [](const juce::ValueTree& tree) { return tree.getProperty("name", "(refused)").toString(); };
 
     struct Case
@@ -241,6 +257,13 @@ TEST(OutsideXml, ReadsTextAsTheFrameworksParserDidBeforeIt)
         { "text after the document element", "<P name=\"t\"/>\nleft over", "t" },
         { "elements after the document element", "<P name=\"e\"/><Q name=\"x\">", "e" },
         { "a zero ends the text", std::string("<P name=\"z\"/>\0<", 15), "z" },
+        { "UTF-16 little-endian beyond the Basic Multilingual Plane", utf16(u"<P name=\"\U0001F600\"/>", false), emoji },
+        { "UTF-16 big-endian beyond the Basic Multilingual Plane", utf16(u"<P name=\"\U0001F600\"/>", true), emoji },
+        { "UTF-16 with white space before a declaration of another encoding",
+          utf16(u"\r\n <?xml version=\"1.0\" encoding=\"UTF-8\"?><P name=\"w\"/>", false), "w" },
+        { "UTF-16 ends at its first zero code unit", utf16(std::u16string(u"<P name=\"z\"/\0>", 14), false), "(refused)" },
+        { "UTF-16 without its odd last byte", utf16(u"<P name=\"z\"/>", true) + "x", "z" },
+        { "a lone surrogate in UTF-16", utf16(u"<P name=\"" + std::u16string(1, char16_t(0xd83d)) + u"\"/>", false), "(refused)" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(name(parseFile(c.bytes)), c.name) << c.what;
