@@ -7,7 +7,9 @@
 //   come in descending order, the order in which a sorted pool of names must move every name
 //   it holds for each new one. Names/<kind>/Ordinary: the same shape with the same few names
 //   in every element. The kinds: a 4 MiB expansion, a 1 MiB preset file and a 1 MiB host
-//   state (of these, the last two hold more attributes than their kind admits now).
+//   state. The parser refuses a text once it has met more distinct names that are none of
+//   ours than it admits, and a preset or a host state of this shape holds more attributes
+//   than it admits: the counter "accepted" says which were read.
 // - OneTag/Expansion: a 16 MiB expansion whose single preset element carries two million
 //   attributes in one start tag, which is refused.
 // - Known/<kind>: a text made only of the elements and attributes the system knows, as many
