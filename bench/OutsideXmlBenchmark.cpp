@@ -19,7 +19,8 @@
 // Each case is meant to be measured in a fresh process as well (a filter naming one case,
 // under /usr/bin/time -v for its peak memory): names stay in the process's pool between
 // iterations unless the pool lets them go, which the loop asks of it outside the timing.
-// The counters say how large the text is and whether it was accepted.
+// The counters say how large the text is and whether it was accepted. The process holds the
+// text once (in a buffer reserved for the kind's byte cap), and about 7 MB of its own.
 
 #include "engine/OutsideXml.h"
 
@@ -98,7 +99,8 @@ std::string makeNamesText(Kind kind, size_t bytes, bool distinctNames)
         }
         text += "/>";
     }
-    return text + closingFor(kind);
+    text += closingFor(kind);
+    return text;
 }
 
 const OutsideXml::Limits& limitsFor(Kind kind)
@@ -126,6 +128,7 @@ std::string makeKnownText(Kind kind)
     const auto groups = std::min(groupsByElements, groupsByBytes);
 
     std::string text = kind == Kind::expansion ? "<OrvaneQuellorVynBank name=\"B\">" : openingFor(kind);
+    text.reserve(limits.maxBytes);
     for (size_t group = 0; group < groups; ++group)
     {
         if (kind != Kind::expansion)
@@ -138,7 +141,8 @@ std::string makeKnownText(Kind kind)
             text += param;
         text += presetClosing;
     }
-    return text + (kind == Kind::expansion ? "</OrvaneQuellorVynBank>" : closingFor(kind));
+    text += kind == Kind::expansion ? "</OrvaneQuellorVynBank>" : closingFor(kind);
+    return text;
 }
 
 // A 16 MiB expansion whose one preset element has distinct four-letter attributes.
@@ -146,7 +150,7 @@ std::string makeOneTagText()
 {
     constexpr size_t bytes = 16u << 20;
     std::string text = "<OrvaneQuellorVynBank name=\"B\"><OrvaneQuellorVynPreset";
-    text.reserve(bytes);
+    text.reserve(bytes + 1);
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     const std::string closing = "/></OrvaneQuellorVynBank>";
     for (size_t index = 0; text.size() + 8 + closing.size() <= bytes; ++index)
@@ -156,7 +160,8 @@ std::string makeOneTagText()
             text += letters[rest % 52];
         text += "=\"\"";
     }
-    return text + closing;
+    text += closing;
+    return text;
 }
 
 juce::ValueTree parseAs(Kind kind, const std::string& text, bool streamed)
