@@ -3,10 +3,16 @@
 
 #include <expat.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace ovk
@@ -17,6 +23,67 @@ struct ParserDeleter
 {
     void operator()(XML_ParserStruct* parser) const noexcept { XML_ParserFree(parser); }
 };
+
+// The identifiers of the known names, made once: matching a name to one of them compares
+// bytes and never looks into the framework's pool of identifiers.
+struct KnownNames
+{
+    template <size_t count>
+    static std::array<juce::Identifier, count> identifiersOf(const char* const (&names)[count])
+    {
+        std::array<juce::Identifier, count> identifiers;
+        for (size_t i = 0; i < count; ++i)
+            identifiers[i] = juce::Identifier { names[i] };
+        return identifiers;
+    }
+
+    const std::array<juce::Identifier, std::size(OutsideXml::knownElementNames)> elements =
+        identifiersOf(OutsideXml::knownElementNames);
+    const std::array<juce::Identifier, std::size(OutsideXml::knownAttributeNames)> attributes =
+        identifiersOf(OutsideXml::knownAttributeNames);
+    // '#' can start no XML name, so no element of any document has this type.
+    const juce::Identifier unknownDocumentElement { "#unknown" };
+
+    static const KnownNames& get()
+    {
+        static const KnownNames names;
+        return names;
+    }
+};
+
+bool equalsIgnoringAsciiCase(const char* a, const char* b) noexcept
+{
+    for (;; ++a, ++b)
+    {
+        const auto lowerA = *a >= 'A' && *a <= 'Z' ? *a - 'A' + 'a' : *a;
+        const auto lowerB = *b >= 'A' && *b <= 'Z' ? *b - 'A' + 'a' : *b;
+        if (lowerA != lowerB)
+            return false;
+        if (*a == 0)
+            return true;
+    }
+}
+
+// The known element the name spells in any letter case, or null.
+const juce::Identifier* findKnownElement(const char* name) noexcept
+{
+    const auto& known = KnownNames::get();
+    for (size_t i = 0; i < known.elements.size(); ++i)
+        if (equalsIgnoringAsciiCase(name, OutsideXml::knownElementNames[i]))
+            return &known.elements[i];
+    return nullptr;
+}
+
+// The known attribute of exactly that name, or null: the system reads attributes by their
+// exact names.
+const juce::Identifier* findKnownAttribute(const char* name) noexcept
+{
+    const auto& known = KnownNames::get();
+    for (size_t i = 0; i < known.attributes.size(); ++i)
+        if (std::strcmp(name, OutsideXml::knownAttributeNames[i]) == 0)
+            return &known.attributes[i];
+    return nullptr;
+}
 
 // Builds the tree from the parser's callbacks. The parser stops at the first thing refused,
 // and at the end of the document element.
@@ -40,13 +107,35 @@ public:
         XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
     }
 
+    // Feeds the text a piece at a time, so that markup still unfinished, which the parser
+    // holds and scans again with every piece until it is complete, is seen to grow. A piece
+    // as large as the cap on it lets no markup within the cap be scanned more than twice.
     juce::ValueTree parse(const char* text, size_t numBytes)
     {
-        const auto status = XML_Parse(parser, text, static_cast<int>(numBytes), XML_TRUE);
-        // Stopping at the end of the document element is the one stop that is no refusal.
-        if (refused || ! complete || (status != XML_STATUS_OK && XML_GetErrorCode(parser) != XML_ERROR_ABORTED))
-            return {};
-        return root;
+        const auto pieceBytes = juce::jlimit(static_cast<size_t>(1), static_cast<size_t>(1u << 30), limits.maxMarkupBytes);
+        size_t fed = 0;
+        for (;;)
+        {
+            const auto piece = std::min(pieceBytes, numBytes - fed);
+            const auto isFinal = fed + piece == numBytes;
+            const auto status = XML_Parse(parser, text + fed, static_cast<int>(piece), isFinal ? XML_TRUE : XML_FALSE);
+            fed += piece;
+
+            // Stopping at the end of the document element is the one stop that is no refusal.
+            if (status != XML_STATUS_OK)
+            {
+                if (refused || ! complete || XML_GetErrorCode(parser) != XML_ERROR_ABORTED)
+                    return {};
+                return root;
+            }
+            if (isFinal)
+                return refused || ! complete ? juce::ValueTree {} : root;
+
+            // The parser has handed over everything up to the markup it has not finished.
+            const auto consumed = XML_GetCurrentByteIndex(parser);
+            if (consumed < 0 || fed - static_cast<size_t>(consumed) > limits.maxMarkupBytes)
+                return {};
+        }
     }
 
 private:
@@ -56,7 +145,26 @@ private:
         XML_StopParser(parser, XML_FALSE);
     }
 
+    bool isSkipping() const noexcept { return depth > skippedFrom; }
+
     static TreeBuilder& from(void* userData) { return *static_cast<TreeBuilder*>(userData); }
+
+    // Each distinct name the parser meets takes an entry in its tables for the rest of the
+    // parse; a name met before costs nothing new. False, the parse refused, when the name is
+    // one distinct unknown name too many.
+    bool countUnknownName(const char* name)
+    {
+        const std::string_view view { name };
+        if (unknownNames.count(view) > 0)
+            return true;
+        if (unknownNames.size() >= limits.maxUnknownNames)
+        {
+            refuse();
+            return false;
+        }
+        unknownNames.insert(unknownNameTexts.emplace_back(view));
+        return true;
+    }
 
     static void XMLCALL startElement(void* userData, const XML_Char* name, const XML_Char** attributes)
     {
@@ -68,24 +176,50 @@ private:
         while (attributes[2 * attributeCount] != nullptr)
             ++attributeCount;
 
+        self.attributeTotal += attributeCount;
+        self.elementsInChild = self.depth == 1 ? 1 : self.elementsInChild + 1;
         if (++self.elements > self.limits.maxElements || self.depth >= self.limits.maxDepth
-            || attributeCount > self.limits.maxAttributesPerElement)
+            || attributeCount > self.limits.maxAttributesPerElement || self.attributeTotal > self.limits.maxAttributes
+            || (self.depth > 0 && self.elementsInChild > self.limits.maxElementsPerChild))
         {
             self.refuse();
             return;
         }
 
-        // Below the document element, elements are only checked when the caller needs no more.
-        if (self.depth++ > 0 && self.content == OutsideXml::Content::documentElement)
+        const auto* known = findKnownElement(name);
+        if (known == nullptr && ! self.countUnknownName(name))
             return;
+        for (size_t i = 0; i < attributeCount; ++i)
+            if (findKnownAttribute(attributes[2 * i]) == nullptr && ! self.countUnknownName(attributes[2 * i]))
+                return;
+
+        if (self.isSkipping())
+        {
+            ++self.depth;
+            return;
+        }
+
+        const auto isDocumentElement = self.depth == 0;
+
+        // Below the document element, elements are only checked when the caller needs no more,
+        // and those of other names are left out with everything inside them.
+        if (! isDocumentElement && (known == nullptr || ! self.childrenWanted))
+        {
+            self.skippedFrom = self.depth++;
+            return;
+        }
+        ++self.depth;
+
+        // Nothing inside a document element of another name is of use to anyone.
+        if (isDocumentElement)
+            self.childrenWanted = known != nullptr && self.content == OutsideXml::Content::wholeTree;
 
         // The properties are set before the element joins its parent, so that no change
         // travels up the tree; the parser has already refused repeated attribute names.
-        juce::ValueTree element { juce::String::fromUTF8(name) };
+        juce::ValueTree element { known != nullptr ? *known : KnownNames::get().unknownDocumentElement };
         for (size_t i = 0; i < attributeCount; ++i)
-            element.setProperty(juce::String::fromUTF8(attributes[2 * i]),
-                                juce::String::fromUTF8(attributes[2 * i + 1]),
-                                nullptr);
+            if (const auto* attribute = findKnownAttribute(attributes[2 * i]))
+                element.setProperty(*attribute, juce::String::fromUTF8(attributes[2 * i + 1]), nullptr);
 
         // A child handed over one at a time never joins the document element.
         if (self.open.empty())
@@ -101,8 +235,12 @@ private:
         if (self.refused || self.complete)
             return;
 
-        if (--self.depth > 0 && self.content == OutsideXml::Content::documentElement)
+        if (--self.depth >= self.skippedFrom)
+        {
+            if (self.depth == self.skippedFrom)
+                self.skippedFrom = notSkipping;
             return;
+        }
 
         if (self.depth == 1 && self.onChild != nullptr && ! (*self.onChild)(self.open.back()))
         {
@@ -136,45 +274,46 @@ private:
         from(userData).refuse();
     }
 
+    static constexpr size_t notSkipping = std::numeric_limits<size_t>::max();
+
     XML_Parser parser;
     const OutsideXml::Limits& limits;
     const OutsideXml::Content content;
     const OutsideXml::ChildHandler* const onChild;
+    // Open elements, those left out included; the ones left out lie deeper than skippedFrom.
     size_t depth = 0;
+    size_t skippedFrom = notSkipping;
     std::vector<juce::ValueTree> open;
     juce::ValueTree root;
     size_t elements = 0;
+    size_t attributeTotal = 0;
+    std::deque<std::string> unknownNameTexts;
+    std::unordered_set<std::string_view> unknownNames;
+    size_t elementsInChild = 0;
+    bool childrenWanted = false;
     bool refused = false;
     bool complete = false;
 };
 
-bool isXmlWhitespace(char c) noexcept
+bool isXmlWhitespace(juce::uint32 c) noexcept
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Text that has passed the byte cap, up to its first zero.
+// Text that has passed the byte cap, without what comes before its first markup, in the
+// encoding named: "UTF-8", or "UTF-16LE" or "UTF-16BE" without a byte-order mark.
 juce::ValueTree parseText(const char* text,
                           size_t numBytes,
+                          const char* encoding,
                           const OutsideXml::Limits& limits,
                           OutsideXml::Content content,
                           const OutsideXml::ChildHandler* onChild)
 {
-    numBytes = ::strnlen(text, numBytes);
-
-    // The framework's parser let white space stand before the XML declaration, which
-    // expat takes for a declaration out of place.
-    while (numBytes > 0 && isXmlWhitespace(*text))
-    {
-        ++text;
-        --numBytes;
-    }
-
     if (numBytes > static_cast<size_t>(std::numeric_limits<int>::max()))
         return {};
 
-    // The text is decoded as UTF-8 whatever its declaration says, as it always was.
-    const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser { XML_ParserCreate("UTF-8") };
+    // The text is decoded as the caller says whatever its declaration says, as it always was.
+    const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser { XML_ParserCreate(encoding) };
     if (parser == nullptr)
         return {};
 
@@ -190,13 +329,63 @@ juce::ValueTree parseText(const char* text,
     TreeBuilder builder { parser.get(), limits, content, onChild };
     return builder.parse(text, numBytes);
 }
+
+// UTF-8 text up to its first zero. The framework's parser let white space stand before the
+// XML declaration, which expat takes for a declaration out of place.
+juce::ValueTree parseUtf8Text(const char* text,
+                              size_t numBytes,
+                              const OutsideXml::Limits& limits,
+                              OutsideXml::Content content,
+                              const OutsideXml::ChildHandler* onChild)
+{
+    numBytes = ::strnlen(text, numBytes);
+    while (numBytes > 0 && isXmlWhitespace(static_cast<unsigned char>(*text)))
+    {
+        ++text;
+        --numBytes;
+    }
+    return parseText(text, numBytes, "UTF-8", limits, content, onChild);
+}
+
+// UTF-16 after its byte-order mark, read as the framework read it (code units up to the first
+// zero, an odd last byte left out) but with each surrogate pair one character.
+juce::ValueTree parseUtf16Text(const char* text,
+                               size_t numBytes,
+                               bool bigEndian,
+                               const OutsideXml::Limits& limits,
+                               OutsideXml::Content content,
+                               const OutsideXml::ChildHandler* onChild)
+{
+    const auto unitAt = [&](size_t index) -> juce::uint32
+    {
+        const auto first = static_cast<juce::uint32>(static_cast<unsigned char>(text[2 * index]));
+        const auto second = static_cast<juce::uint32>(static_cast<unsigned char>(text[2 * index + 1]));
+        return bigEndian ? (first << 8u) | second : (second << 8u) | first;
+    };
+
+    auto units = numBytes / 2;
+    for (size_t i = 0; i < units; ++i)
+        if (unitAt(i) == 0)
+            units = i;
+
+    size_t start = 0;
+    while (start < units && isXmlWhitespace(unitAt(start)))
+        ++start;
+
+    return parseText(text + 2 * start, 2 * (units - start), bigEndian ? "UTF-16BE" : "UTF-16LE", limits, content, onChild);
+}
 } // namespace
+
+const juce::Identifier& OutsideXml::unknownDocumentElement()
+{
+    return KnownNames::get().unknownDocumentElement;
+}
 
 juce::ValueTree OutsideXml::parseUtf8(const char* text, size_t numBytes, const Limits& limits)
 {
     if (text == nullptr || numBytes > limits.maxBytes)
         return {};
-    return parseText(text, numBytes, limits, Content::wholeTree, nullptr);
+    return parseUtf8Text(text, numBytes, limits, Content::wholeTree, nullptr);
 }
 
 namespace
@@ -210,24 +399,29 @@ juce::ValueTree decodeAndParse(const void* data,
     if (data == nullptr || numBytes > limits.maxBytes)
         return {};
 
-    // UTF-8 without a byte-order mark, as our files are, decodes to the same bytes: those are
-    // parsed as they are.
     const auto* bytes = static_cast<const char*>(data);
     const auto* unsignedBytes = static_cast<const juce::uint8*>(data);
-    const auto hasByteOrderMark = numBytes >= 2
-                                  && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian(unsignedBytes)
-                                      || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian(unsignedBytes)
-                                      || (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark(unsignedBytes)));
-    if (! hasByteOrderMark && juce::CharPointer_UTF8::isValidString(bytes, static_cast<int>(numBytes)))
-        return parseText(bytes, numBytes, limits, content, onChild);
 
-    // Text from UTF-16 may take more bytes as UTF-8 than the file did: the cap is the file's.
-    // The framework's decoder reads the byte after a text that is only a byte-order mark:
-    // it finds a zero there.
+    // UTF-16 goes to expat as it is: the framework's decoder turned each half of a surrogate
+    // pair into a character of its own.
+    if (numBytes >= 2 && juce::CharPointer_UTF16::isByteOrderMarkBigEndian(unsignedBytes))
+        return parseUtf16Text(bytes + 2, numBytes - 2, true, limits, content, onChild);
+    if (numBytes >= 2 && juce::CharPointer_UTF16::isByteOrderMarkLittleEndian(unsignedBytes))
+        return parseUtf16Text(bytes + 2, numBytes - 2, false, limits, content, onChild);
+
+    // UTF-8 without a byte-order mark, as our files are, decodes to the same bytes: those are
+    // parsed as they are.
+    const auto hasByteOrderMark = numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark(unsignedBytes);
+    if (! hasByteOrderMark && juce::CharPointer_UTF8::isValidString(bytes, static_cast<int>(numBytes)))
+        return parseUtf8Text(bytes, numBytes, limits, content, onChild);
+
+    // Text from Windows-1252 may take more bytes as UTF-8 than the file did: the cap is the
+    // file's. The framework's decoder reads the byte after a text that is only a byte-order
+    // mark: it finds a zero there.
     juce::MemoryBlock terminated { data, numBytes };
     terminated.append("", 1);
     const auto text = juce::String::createStringFromData(terminated.getData(), static_cast<int>(numBytes));
-    return parseText(text.toRawUTF8(), text.getNumBytesAsUTF8(), limits, content, onChild);
+    return parseUtf8Text(text.toRawUTF8(), text.getNumBytesAsUTF8(), limits, content, onChild);
 }
 } // namespace
 

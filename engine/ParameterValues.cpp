@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ParameterValues.h"
 
+#include "engine/OutsideNumber.h"
 #include "engine/ParameterIds.h"
 
 #include <cmath>
@@ -124,8 +125,9 @@ void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce
 
         if (param.hasProperty(valueProperty))
         {
-            // Read as double: a float cannot hold every value a file may spell.
-            const auto stored = static_cast<double>(param.getProperty(valueProperty));
+            // Read as double: a float cannot hold every value a file may spell. The text is
+            // read as the framework reads numbers, but by a reader that cannot overflow.
+            const auto stored = readOutsideNumber(param.getProperty(valueProperty));
             const auto& range = parameter->getNormalisableRange();
             const auto safe = std::isnan(stored)
                                   ? fallbackPlainValue(apvts, *parameter)

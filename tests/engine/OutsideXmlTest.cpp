@@ -22,24 +22,68 @@ juce::ValueTree parseFile(const std::string& bytes)
 TEST(OutsideXml, BuildsTheDocumentElementWithAttributesInOrderAndLeavesTextOut)
 {
     const auto tree = parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- <x> -->\r\n"
-                            "<Root b=\"2\" a='1 &gt; 0 &amp; &#252;&#x41;&lt;&quot;&apos;'>lead"
-                            "<Child x=\"&#10;y\">inner<![CDATA[<z/>]]><?pi x?><Grand/>more</Child>tail<Child/></Root>\n");
+                            "<OrvaneQuellorVynPreset type=\"2\" name='1 &gt; 0 &amp; &#252;&#x41;&lt;&quot;&apos;'>lead"
+                            "<PARAMETERS id=\"&#10;y\">inner<![CDATA[<z/>]]><?pi x?><PARAM/>more</PARAMETERS>tail"
+                            "<PARAMETERS/></OrvaneQuellorVynPreset>\n");
     ASSERT_TRUE(tree.isValid());
-    EXPECT_EQ(tree.getType().toString(), "Root");
+    EXPECT_EQ(tree.getType().toString(), "OrvaneQuellorVynPreset");
     ASSERT_EQ(tree.getNumProperties(), 2);
-    EXPECT_EQ(tree.getPropertyName(0).toString(), "b");
-    EXPECT_EQ(tree.getPropertyName(1).toString(), "a");
-    EXPECT_EQ(tree.getProperty("a").toString(), juce::String::fromUTF8("1 > 0 & \xc3\xbc" "A<\"'"));
-    EXPECT_TRUE(tree.getProperty("a").isString());
+    EXPECT_EQ(tree.getPropertyName(0).toString(), "type");
+    EXPECT_EQ(tree.getPropertyName(1).toString(), "name");
+    EXPECT_EQ(tree.getProperty("name").toString(), juce::String::fromUTF8("1 > 0 & \xc3\xbc" "A<\"'"));
+    EXPECT_TRUE(tree.getProperty("name").isString());
 
     // Only elements become children, at every depth.
     ASSERT_EQ(tree.getNumChildren(), 2);
     const auto child = tree.getChild(0);
-    EXPECT_EQ(child.getProperty("x").toString(), "\ny");
+    EXPECT_EQ(child.getProperty("id").toString(), "\ny");
     ASSERT_EQ(child.getNumChildren(), 1);
-    EXPECT_EQ(child.getChild(0).getType().toString(), "Grand");
+    EXPECT_EQ(child.getChild(0).getType().toString(), "PARAM");
     EXPECT_EQ(child.getChild(0).getNumChildren(), 0);
     EXPECT_EQ(tree.getChild(1).getNumChildren(), 0);
+}
+
+// Names of our own files come back, in one spelling each; any other name never becomes part
+// of a tree, so a text of many distinct names costs no more than one of the same few.
+TEST(OutsideXml, KeepsOnlyTheNamesOfOurFiles)
+{
+    const auto tree = parse("<orvanequellorvynBANK name=\"b\" Name=\"c\" other=\"x\">"
+                            "<Foo name=\"f\"><OrvaneQuellorVynPreset name=\"inside\"/><PARAM id=\"drive\"/></Foo>"
+                            "<orvaneclubquellorpreset name=\"p\" category=\"c\" type=\"t\" version=\"v\" rating=\"5\">"
+                            "<parameters><Param id=\"drive\" value=\"0.5\" unit=\"dB\"/><bar/></parameters>"
+                            "</orvaneclubquellorpreset><OrvaneQuellorVynPreset name=\"q\"/></orvanequellorvynBANK>",
+                            OutsideXml::bankFile);
+    ASSERT_TRUE(tree.isValid());
+    EXPECT_EQ(tree.getType().toString(), "OrvaneQuellorVynBank");
+    ASSERT_EQ(tree.getNumProperties(), 1);
+    EXPECT_EQ(tree.getProperty("name").toString(), "b");
+
+    ASSERT_EQ(tree.getNumChildren(), 2) << "an element of another name goes with all it holds";
+    const auto preset = tree.getChild(0);
+    EXPECT_EQ(preset.getType().toString(), "OrvaneClubQuellorPreset") << "the older tag stays the older tag";
+    EXPECT_EQ(preset.getNumProperties(), 4);
+    EXPECT_FALSE(preset.hasProperty("rating"));
+    ASSERT_EQ(preset.getNumChildren(), 1);
+    const auto parameters = preset.getChild(0);
+    EXPECT_EQ(parameters.getType().toString(), "PARAMETERS");
+    ASSERT_EQ(parameters.getNumChildren(), 1);
+    const auto param = parameters.getChild(0);
+    EXPECT_EQ(param.getType().toString(), "PARAM");
+    ASSERT_EQ(param.getNumProperties(), 2);
+    EXPECT_EQ(param.getProperty("value").toString(), "0.5");
+    EXPECT_EQ(tree.getChild(1).getProperty("name").toString(), "q");
+
+    // A document element of another name keeps the attributes we know, for the callers that
+    // read those alone, and nothing inside it.
+    const auto foreign = parse("<SomethingElse name=\"n\" category=\"c\" colour=\"red\">"
+                               "<OrvaneQuellorVynPreset name=\"inside\"/></SomethingElse>");
+    ASSERT_TRUE(foreign.isValid());
+    EXPECT_EQ(foreign.getType(), OutsideXml::unknownDocumentElement());
+    EXPECT_EQ(foreign.getNumProperties(), 2);
+    EXPECT_EQ(foreign.getProperty("category").toString(), "c");
+    EXPECT_EQ(foreign.getNumChildren(), 0);
+    for (const auto* name : OutsideXml::knownElementNames)
+        EXPECT_FALSE(foreign.getType().toString().equalsIgnoreCase(name));
 }
 
 TEST(OutsideXml, TheDocumentElementAloneIsCheckedWholeButHoldsNoChildren)
@@ -60,13 +104,15 @@ TEST(OutsideXml, TheDocumentElementAloneIsCheckedWholeButHoldsNoChildren)
 
 TEST(OutsideXml, HandsTheDocumentElementsChildrenOverOneAtATime)
 {
-    const std::string text = "<Bank name=\"b\"><P n=\"1\"><Q/></P><P n=\"2\"/><P n=\"3\"/></Bank>";
+    const std::string text = "<OrvaneQuellorVynBank name=\"b\"><OrvaneQuellorVynPreset name=\"1\"><PARAMETERS/>"
+                             "</OrvaneQuellorVynPreset><Other name=\"x\"/><OrvaneQuellorVynPreset name=\"2\"/>"
+                             "<OrvaneQuellorVynPreset name=\"3\"/></OrvaneQuellorVynBank>";
     const auto parseChildren = [&](int refuseAt, juce::StringArray& taken)
     {
         return OutsideXml::parseFileBytes(text.data(), text.size(), OutsideXml::bankFile,
                                           [&](const juce::ValueTree& child)
                                           {
-                                              taken.add(child.getProperty("n").toString() + ":"
+                                              taken.add(child.getProperty("name").toString() + ":"
                                                         + juce::String(child.getNumChildren()));
                                               return taken.size() != refuseAt;
                                           });
@@ -84,7 +130,7 @@ TEST(OutsideXml, HandsTheDocumentElementsChildrenOverOneAtATime)
     EXPECT_EQ(taken.joinIntoString(" "), "1:1 2:0") << "a refusal stops the parse";
 
     // Children already taken when the rest turns out not to be well-formed: the result says so.
-    const std::string cutShort = "<Bank><P n=\"1\"/><P";
+    const std::string cutShort = "<OrvaneQuellorVynBank><OrvaneQuellorVynPreset name=\"1\"/><P";
     taken.clear();
     EXPECT_FALSE(OutsideXml::parseFileBytes(cutShort.data(), cutShort.size(), OutsideXml::bankFile,
                                             [&](const juce::ValueTree&) { return true; })
@@ -130,7 +176,7 @@ TEST(OutsideXml, RefusesWhatIsNotWellFormedOrDeclaresAnything)
 
 TEST(OutsideXml, LimitsStopTheParseAndAdmitWhatLiesWithinThem)
 {
-    constexpr OutsideXml::Limits limits { 200, 3, 6, 2 };
+    constexpr OutsideXml::Limits limits { 200, 3, 6, 2, 4, 40, 3, 5 };
     struct Case
     {
         const char* what;
@@ -145,16 +191,53 @@ TEST(OutsideXml, LimitsStopTheParseAndAdmitWhatLiesWithinThem)
         { "elements beyond", "<a><b/><b/><b/><b/><b/><b/></a>", false },
         { "attributes at the limit", "<a x=\"1\" y=\"2\"><b x=\"1\" y=\"2\"/></a>", true },
         { "attributes beyond", "<a x=\"1\" y=\"2\" z=\"3\"/>", false },
-        { "bytes at the limit", "<a><!--" + std::string(200 - 14, 'x') + "--></a>", true },
-        { "bytes beyond", "<a><!--" + std::string(200 - 13, 'x') + "--></a>", false },
+        { "elements in one child at the limit", "<a><b><c/><c/></b><b/></a>", true },
+        { "elements in one child beyond", "<a><b><c/><c/><c/></b></a>", false },
+        { "attributes in the document at the limit", "<a x=\"1\"><b x=\"1\" y=\"2\"/><b z=\"3\"/></a>", true },
+        { "attributes in the document beyond", "<a x=\"1\"><b x=\"1\" y=\"2\"/><b z=\"3\"/><b/><b z=\"3\"/></a>", false },
+        { "distinct unknown names at the limit", "<a><b/><c x=\"1\"/><d x=\"1\"/><b x=\"1\"/></a>", true },
+        { "distinct unknown names beyond", "<a><b/><c x=\"1\"/><d y=\"1\"/></a>", false },
+        { "known names are not counted", "<a><b/><c/><PARAM id=\"1\"/><d name=\"1\"/></a>", true },
+        { "bytes at the limit", "<a>" + std::string(200 - 7, 'x') + "</a>", true },
+        { "bytes beyond", "<a>" + std::string(200 - 6, 'x') + "</a>", false },
+        // Markup is looked at after each piece of the text as long as the limit: what the limit
+        // holds always passes, and twice as much never does.
+        { "a tag at the markup limit", "<a>" + std::string(17, ' ') + "<b x=\"" + std::string(32, '1') + "\"/></a>", true },
+        { "a tag beyond", "<a><b x=\"" + std::string(75, '1') + "\"/></a>", false },
+        { "a comment beyond", "<a><!--" + std::string(75, 'x') + "--></a>", false },
+        { "text is no markup", "<a>" + std::string(150, 'x') + "</a>", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ(parse(c.text, limits).isValid(), c.admitted) << c.what;
+
+    // A name as long as any typed one passes the limits of our files.
+    const auto longName = juce::String::repeatedString(juce::String::fromUTF8("\xe2\x82\xac"), 10000);
+    const auto preset = juce::String("<OrvaneQuellorVynPreset name=\"") + longName + "\" category=\"" + longName
+                        + "\" type=\"" + longName + "\"><PARAMETERS/></OrvaneQuellorVynPreset>";
+    const auto tree = parse(preset.toStdString());
+    ASSERT_TRUE(tree.isValid());
+    EXPECT_EQ(tree.getProperty("type").toString(), longName);
 }
 
-// Files and states that the framework's own parser read keep reading the same.
+// The text with a byte-order mark in front.
+std::string utf16(const std::u16string& text, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
+    for (const auto unit : text)
+    {
+        const auto high = static_cast<char>(unit >> 8);
+        const auto low = static_cast<char>(unit & 0xff);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// Files and states that the framework's own parser read keep reading the same; UTF-16 beyond
+// the Basic Multilingual Plane, which it refused, reads too.
 TEST(OutsideXml, ReadsTextAsTheFrameworksParserDidBeforeIt)
 {
+    const auto emoji = juce::String::fromUTF8("\xf0\x9f\x98\x80");
     const auto name = [](const juce::ValueTree& tree) { return tree.getProperty("name", "(refused)").toString(); };
 
     struct Case
@@ -174,6 +257,13 @@ TEST(OutsideXml, ReadsTextAsTheFrameworksParserDidBeforeIt)
         { "text after the document element", "<P name=\"t\"/>\nleft over", "t" },
         { "elements after the document element", "<P name=\"e\"/><Q name=\"x\">", "e" },
         { "a zero ends the text", std::string("<P name=\"z\"/>\0<", 15), "z" },
+        { "UTF-16 little-endian beyond the Basic Multilingual Plane", utf16(u"<P name=\"\U0001F600\"/>", false), emoji },
+        { "UTF-16 big-endian beyond the Basic Multilingual Plane", utf16(u"<P name=\"\U0001F600\"/>", true), emoji },
+        { "UTF-16 with white space before a declaration of another encoding",
+          utf16(u"\r\n <?xml version=\"1.0\" encoding=\"UTF-8\"?><P name=\"w\"/>", false), "w" },
+        { "UTF-16 ends at its first zero code unit", utf16(std::u16string(u"<P name=\"z\"/\0>", 14), false), "(refused)" },
+        { "UTF-16 without its odd last byte", utf16(u"<P name=\"z\"/>", true) + "x", "z" },
+        { "a lone surrogate in UTF-16", utf16(u"<P name=\"" + std::u16string(1, char16_t(0xd83d)) + u"\"/>", false), "(refused)" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(name(parseFile(c.bytes)), c.name) << c.what;

@@ -493,16 +493,23 @@ TEST_F(ProcessorTest, ARestoredStateNeverLeavesAParameterNonFiniteOrOutOfRange)
 {
     set(id::drive, 0.6f);
     set(id::mode, 3.0f);
+    set(id::mix, 0.5f);
+    // Exponents too long for an int overflowed the framework's number reader.
     restore(blockWithXml(R"(<PARAMETERS>)"
                          R"(<PARAM id="drive" value="nan"/><PARAM id="mode" value="inf"/>)"
                          R"(<PARAM id="output" value="1e9"/><PARAM id="ceiling" value="-1e30"/>)"
-                         R"(<PARAM id="lowGuard" value="-7"/></PARAMETERS>)"));
+                         R"(<PARAM id="lowGuard" value="-7"/><PARAM id="input" value="1e4294967297"/>)"
+                         R"(<PARAM id="tone" value="-1e9999999999"/><PARAM id="mix" value="1e-9999999999"/>)"
+                         R"(</PARAMETERS>)"));
 
     EXPECT_FLOAT_EQ(plain(id::drive), 0.6f);
     EXPECT_FLOAT_EQ(plain(id::mode), 4.0f);
     EXPECT_FLOAT_EQ(plain(id::output), 12.0f);
     EXPECT_FLOAT_EQ(plain(id::ceiling), -12.0f);
     EXPECT_FLOAT_EQ(plain(id::lowGuard), 0.0f);
+    EXPECT_FLOAT_EQ(plain(id::input), 24.0f);
+    EXPECT_FLOAT_EQ(plain(id::tone), -1.0f);
+    EXPECT_FLOAT_EQ(plain(id::mix), 0.0f);
     for (const auto* parameterId : id::all)
         EXPECT_TRUE(std::isfinite(plain(parameterId))) << parameterId;
 

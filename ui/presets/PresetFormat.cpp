@@ -32,8 +32,15 @@ juce::String getFileVersionText()
 
 juce::String withoutCharactersXmlCannotHold(const juce::String& text)
 {
+    // XML's characters: tab, line feed, carriage return and the code points from U+0020 on,
+    // without the surrogates, U+FFFE, U+FFFF and anything above U+10FFFF. A file name that is
+    // no UTF-8 decodes to a lone surrogate or such a value.
     const auto canHold = [](juce::juce_wchar c)
-    { return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c != 0xfffe && c != 0xffff); };
+    {
+        const auto code = static_cast<juce::uint32>(c);
+        return code == '\t' || code == '\n' || code == '\r' || (code >= 0x20 && code <= 0xd7ff)
+               || (code >= 0xe000 && code <= 0xfffd) || (code >= 0x10000 && code <= 0x10ffff);
+    };
 
     juce::String kept;
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)

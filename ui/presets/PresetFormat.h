@@ -39,7 +39,8 @@ juce::String readAttribute(const juce::ValueTree& element, const char* attribute
 juce::String getFileVersionText();
 
 // The text without the characters XML cannot hold (control characters other than tab, line
-// feed and carriage return, and U+FFFE and U+FFFF). The framework writes them as character
+// feed and carriage return, lone surrogates, U+FFFE, U+FFFF and values above U+10FFFF, which
+// a file name that is no UTF-8 decodes to). The framework writes them as character
 // references that no conforming reader takes, so a name pasted with one would make a file
 // that never loads again.
 juce::String withoutCharactersXmlCannotHold(const juce::String& text);

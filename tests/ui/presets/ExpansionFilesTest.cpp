@@ -294,7 +294,8 @@ TEST_F(ExpansionFiles, ABankLargerThanAPresetImportsWhileOneBeyondTheBankLimitDo
     {
         SCOPED_TRACE(padding);
         ASSERT_TRUE(presets().deleteRecursively() && presets().createDirectory());
-        writeText(bank, "<OrvaneQuellorVynBank pad=\"" + juce::String::repeatedString("x", padding) + "\">" + preset
+        // Padded with text between the tags: a tag as long would be refused for its own length.
+        writeText(bank, "<OrvaneQuellorVynBank>" + juce::String::repeatedString("x", padding) + preset
                             + "</OrvaneQuellorVynBank>");
         ovk::ui::importExpansionFrom(bank);
         EXPECT_EQ(presetNames().joinIntoString("|"), files);

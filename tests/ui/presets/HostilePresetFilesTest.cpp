@@ -116,6 +116,21 @@ TEST_F(HostilePresetFiles, TheListingTheBrowserTheSaveDialogAndExportListThemOnl
     }
 }
 
+// Exponents too long for an int overflowed the framework's number reader.
+TEST_F(HostilePresetFiles, ValuesWithExponentsOfAnyLengthLoadAtTheEndsOfTheirRanges)
+{
+    f.set(id::mix, 0.5f);
+    const auto file = writeFile("exponents.vynp",
+                                "<OrvaneQuellorVynPreset name=\"E\"><PARAMETERS>"
+                                "<PARAM id=\"input\" value=\"1e4294967297\"/><PARAM id=\"tone\" value=\"-1e9999999999\"/>"
+                                "<PARAM id=\"mix\" value=\"1e-99999999999999999999\"/></PARAMETERS></OrvaneQuellorVynPreset>");
+    f.header->loadPresetFile(file);
+    EXPECT_FLOAT_EQ(f.plain(id::input), 24.0f);
+    EXPECT_FLOAT_EQ(f.plain(id::tone), -1.0f);
+    EXPECT_FLOAT_EQ(f.plain(id::mix), 0.0f);
+    EXPECT_TRUE(f.allFiniteAndInRange());
+}
+
 TEST_F(HostilePresetFiles, AnExpansionHidingThemImportsNothing)
 {
     auto banks = hostileFiles("OrvaneQuellorVynBank");

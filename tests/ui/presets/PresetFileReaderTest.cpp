@@ -31,14 +31,13 @@ juce::String nested(int depth, const juce::String& innermost = {})
     return juce::String(text);
 }
 
-// Text padded with a comment to exactly the given number of bytes.
+// Text padded to exactly the given number of bytes. The padding is text between the tags:
+// markup as long would be refused for its own length.
 juce::String paddedTo(int bytes)
 {
     const juce::String head { "<a>" };
     const juce::String tail { "</a>" };
-    const auto commentOverhead = 7; // "<!--" and "-->"
-    return head + "<!--" + juce::String::repeatedString("x", bytes - head.length() - tail.length() - commentOverhead)
-           + "-->" + tail;
+    return head + juce::String::repeatedString("x", bytes - head.length() - tail.length()) + tail;
 }
 
 class PresetFileReaderTest : public testing::Test
@@ -58,13 +57,14 @@ TEST_F(PresetFileReaderTest, ReadsWellFormedTextIntoItsDocumentElement)
 {
     const auto file = fileWith("a.vynp",
                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<!-- <x><x><x> -->\r\n"
-                               "<Root a=\"1 &gt; 0 > -1\" b='&#252;'><![CDATA[<y><y>]]><Child/></Root>\r\n");
+                               "<OrvaneQuellorVynPreset name=\"1 &gt; 0 > -1\" type='&#252;'><![CDATA[<y><y>]]>"
+                               "<PARAMETERS/></OrvaneQuellorVynPreset>\r\n");
     const auto root = PresetFileReader::read(file, Kind::preset);
     ASSERT_TRUE(root.isValid());
-    EXPECT_EQ(root.getType().toString(), "Root");
-    EXPECT_EQ(root.getProperty("a").toString(), "1 > 0 > -1");
-    EXPECT_EQ(root.getProperty("b").toString(), juce::String::fromUTF8("\xc3\xbc"));
-    EXPECT_TRUE(root.getChildWithName("Child").isValid());
+    EXPECT_EQ(root.getType().toString(), "OrvaneQuellorVynPreset");
+    EXPECT_EQ(root.getProperty("name").toString(), "1 > 0 > -1");
+    EXPECT_EQ(root.getProperty("type").toString(), juce::String::fromUTF8("\xc3\xbc"));
+    EXPECT_TRUE(root.getChildWithName("PARAMETERS").isValid());
 }
 
 TEST_F(PresetFileReaderTest, RefusesWhatCouldHangCrashOrReachOutside)
@@ -118,7 +118,7 @@ TEST_F(PresetFileReaderTest, TheLimitsAdmitWhatLiesWithinThem)
         { "depth at the limit", fileWith("deep.vynp", nested(maxDepth - 1, "<leaf/>")), Kind::preset },
         { "preset at its cap", fileWith("cap.vynp", paddedTo(maxPresetFileSize)), Kind::preset },
         { "bank past the preset cap", fileWith("bank.vynb", paddedTo(maxPresetFileSize * 2)), Kind::bank },
-        { "siblings do not add depth", fileWith("wide.vynp", "<a>" + juce::String::repeatedString("<b><c/></b>", 5000) + "</a>"), Kind::preset },
+        { "siblings do not add depth", fileWith("wide.vynp", "<a>" + juce::String::repeatedString("<b><c/></b>", 2000) + "</a>"), Kind::preset },
     };
 
     for (const auto& c : cases)

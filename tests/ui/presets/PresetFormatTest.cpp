@@ -181,10 +181,15 @@ TEST(PresetFormat, NamesWithCharactersXmlCannotHoldAreWrittenWithoutThemAndLoadA
     const ovk::test::ScopedConfigHome home;
     const auto folder = home.getFolder();
     // A name pasted into the save dialog, or a file's name, may hold any of these.
+    // A file name that is no UTF-8 decodes to lone surrogates or values beyond U+10FFFF.
     const auto pasted = juce::String("Kick") + juce::String::charToString(0x01) + "\tBass"
                         + juce::String::charToString(0x1f) + juce::String::charToString(0xffff)
-                        + juce::String::charToString(0xe9);
-    const auto kept = juce::String("Kick\tBass") + juce::String::charToString(0xe9);
+                        + juce::String::charToString(0xe9) + juce::String::charToString(0xd800)
+                        + juce::String::charToString(0xdfff) + juce::String::charToString(0xfffd)
+                        + juce::String::charToString(0x1f600) + juce::String::charToString(0x110000)
+                        + juce::String::charToString(0x10ffff) + juce::String::charToString(0xfffe);
+    const auto kept = juce::String("Kick\tBass") + juce::String::charToString(0xe9) + juce::String::charToString(0xfffd)
+                      + juce::String::charToString(0x1f600) + juce::String::charToString(0x10ffff);
 
     const auto presetFile = folder.getChildFile("pasted.vynp");
     const auto preset = createPresetTree(juce::ValueTree("PARAMETERS"), pasted, pasted, pasted);
@@ -200,6 +205,31 @@ TEST(PresetFormat, NamesWithCharactersXmlCannotHoldAreWrittenWithoutThemAndLoadA
     ASSERT_TRUE(isBankRoot(readBank)) << bankFile.loadFileAsString();
     EXPECT_EQ(readAttribute(readBank, "name", {}), kept);
     EXPECT_EQ(readBank.getNumChildren(), 1);
+}
+
+// A name taken from a file name whose bytes are no UTF-8 (here a lone surrogate's encoding).
+TEST(PresetFormat, ANameFromAFileNameThatIsNoUtf8IsSavedListedLoadedExportedAndImported)
+{
+    ovk::test::HeaderBarFixture f;
+    const juce::String name { juce::CharPointer_UTF8("\xed\xa0\x80Kick") };
+    ASSERT_EQ(name[0], 0xd800);
+
+    f.set(id::drive, 0.9f);
+    const auto file = getPresetFileForName(name);
+    f.header->writePresetFile(file, name, name, "");
+    ASSERT_TRUE(file.existsAsFile());
+    EXPECT_EQ(f.presetEntries(), "Kick");
+
+    f.set(id::drive, 0.1f);
+    f.header->loadPresetFile(file);
+    EXPECT_FLOAT_EQ(f.plain(id::drive), 0.9f);
+
+    const auto bank = f.configHome.getFolder().getChildFile(name + ".vynb");
+    ASSERT_TRUE(exportUserBankTo(bank));
+    ASSERT_TRUE(file.deleteFile());
+    const auto imported = importExpansionFrom(bank);
+    ASSERT_EQ(imported.size(), 1);
+    EXPECT_EQ(readAttribute(PresetFileReader::readDocumentElement(imported[0]), "category", {}), "Kick");
 }
 
 TEST(PresetFileWriter, AFailedWriteLeavesTheTargetAndNoTemporaryFile)
