@@ -29,11 +29,12 @@ namespace ovk
 // one process-wide pool sorted by name, so that a text of many distinct names would cost
 // time growing with the square of its size and memory that outlives the parse. An element of
 // another name is left out with everything inside it, and an attribute of another name is
-// left out; both still count against the limits, and so does each distinct name of them. An element name is matched ignoring case,
-// as the system compares tags, and comes back in the one spelling listed: an older tag stays
-// the older tag. The document element is kept whatever its name, for the callers that read
-// its attributes alone: one of another name comes back as unknownDocumentElement, an
-// identifier no element of XML can have, with no children.
+// left out; both still count against the limits, and so does each distinct name of them. An
+// element name is matched ignoring case, as the system compares tags, and comes back in the
+// one spelling listed: an older tag stays the older tag. The document element is kept
+// whatever its name, for the callers that read its attributes alone: one of another name
+// comes back as unknownDocumentElement, an identifier no element of XML can have, with no
+// children.
 struct OutsideXml
 {
     // Our files nest four levels and a preset holds sixteen elements with at most four
@@ -86,8 +87,14 @@ struct OutsideXml
     // byte cap can hold of presets as we write them (about a third of a million elements
     // and three quarters of a million attributes); each preset in it is held to a preset
     // file's element limit.
-    static constexpr Limits bankFile { 16u << 20,         maxDepth,          1u << 19, maxAttributesPerElement, 1u << 20,
-                                       defaultMaxMarkupBytes, maxPresetElements, defaultMaxUnknownNames };
+    static constexpr Limits bankFile { 16u << 20,
+                                       maxDepth,
+                                       1u << 19,
+                                       maxAttributesPerElement,
+                                       1u << 20,
+                                       defaultMaxMarkupBytes,
+                                       maxPresetElements,
+                                       defaultMaxUnknownNames };
 
     // The names that reach a tree: the tags of the parameter state, of preset files and of
     // expansions, current and older, and the attributes these files carry.
