@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ParameterLayout.h"
 
+#include "engine/OutsideNumber.h"
 #include "engine/ParameterIds.h"
 
 #include <vector>
@@ -13,12 +14,15 @@ std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter(const char* id,
                                                               float defaultValue,
                                                               const juce::String& label)
 {
-    // Empty text functions make the framework install its own default conversions.
+    // An empty text function makes the framework install its own default conversion. A text
+    // typed into a host is read as that default reads it, but with a reader that cannot
+    // overflow on a long exponent.
     const auto attributes = juce::AudioParameterFloatAttributes()
                                 .withLabel(label)
                                 .withCategory(juce::AudioProcessorParameter::genericParameter)
                                 .withStringFromValueFunction({})
-                                .withValueFromStringFunction({});
+                                .withValueFromStringFunction([](const juce::String& text)
+                                                             { return static_cast<float>(readOutsideNumber(text)); });
 
     return std::make_unique<juce::AudioParameterFloat>(juce::ParameterID { id, 0 },
                                                        name,

@@ -176,5 +176,13 @@ TEST_F(ParameterLayoutTest, TextTypedIntoAHostIsReadBackByTheDefaultConversion)
     EXPECT_NEAR(parameter("drive").getValueForText("0.75"), 0.75f, 1.0e-6f);
     EXPECT_EQ(parameter("mode").getValueForText("Bass Forge"), 0.75f);
     EXPECT_EQ(parameter("autoGain").getValueForText("On"), 1.0f);
+
+    // Text after the number is ignored, and an exponent too long for the framework's own
+    // reader (which overflowed on it) reads as the number it spells.
+    EXPECT_NEAR(parameter("input").getValueForText(" 6 dB"), 0.625f, 1.0e-6f);
+    EXPECT_EQ(parameter("input").getValueForText("1e9999999999"), 1.0f);
+    EXPECT_EQ(parameter("input").getValueForText("1e4294967297"), 1.0f);
+    EXPECT_EQ(parameter("input").getValueForText("-1e9999999999"), 0.0f);
+    EXPECT_NEAR(parameter("input").getValueForText("1e-9999999999"), 0.5f, 1.0e-6f);
 }
 } // namespace
