@@ -85,16 +85,24 @@ juce::String FuzzTargets::importExpansionFile(const std::uint8_t* data, std::siz
     const auto file = scratchFolder().getChildFile("Fuzzed.vynb");
     writeBytes(file, data, size);
 
-    const auto written = ui::importExpansionFrom(file);
-    for (const auto& preset : written)
+    const auto outcome = ui::importExpansionFrom(file);
+    if (! outcome.succeeded() && ! ui::listUserBankFiles().isEmpty())
+        return "a refused import wrote presets";
+
+    for (const auto& preset : outcome.written)
+    {
         if (! ui::isDirectlyInside(preset, ui::getPresetsFolder()))
             return "the import wrote " + preset.getFullPathName();
+        if (! ui::isPresetRoot(ui::PresetFileReader::read(preset, ui::PresetFileReader::Kind::preset)))
+            return "the import wrote " + preset.getFileName() + ", which does not read as a preset";
+    }
 
     return readUserBank();
 }
 
 // Lists, browses and exports the User Bank, and reads the export back: every file that reads
-// as a preset must come out of the export again.
+// as a preset must come out of the export again, unless the export refused to write a bank
+// the import would not take whole (a preset nested to a preset file's depth, for one).
 juce::String FuzzTargets::readUserBank()
 {
     int expectedPresets = 0;
@@ -107,8 +115,12 @@ juce::String FuzzTargets::readUserBank()
     (void) ui::makeBrowserItems(&factoryPresets, ui::listUserBankFiles());
 
     const auto bank = scratchFolder().getChildFile("Export.vynb");
-    if (! ui::exportUserBankTo(bank))
+    bank.deleteFile();
+    const auto outcome = ui::exportUserBankTo(bank);
+    if (outcome.refusal == ui::ExpansionOutcome::Refusal::notWritten)
         return "the export failed";
+    if (! outcome.succeeded())
+        return bank.exists() ? "a refused export left a file" : juce::String();
 
     const auto exported = ui::PresetFileReader::read(bank, ui::PresetFileReader::Kind::bank);
     if (! ui::isBankRoot(exported))

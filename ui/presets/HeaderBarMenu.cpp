@@ -19,12 +19,14 @@ void showInformation(OpenWindows& windows, const BoxText& text)
 
 // Export deletes nothing itself, but "Delete Expansion..." follows it in the menu: an export
 // that silently failed would leave the user believing the presets are safe in the file.
+// An export the import would refuse is no safer than one not written, and is not written.
 void exportUserBankOrWarn(HeaderBar& header, const juce::File& target)
 {
-    if (exportUserBankTo(target))
+    const auto outcome = exportUserBankTo(target);
+    if (outcome.succeeded())
         return;
 
-    const auto text = getExportFailedText();
+    const auto text = getExportFailedText(outcome);
     showMessageBox(header.windows, juce::MessageBoxIconType::WarningIcon, text.title, text.message, &header);
 }
 } // namespace
@@ -133,10 +135,19 @@ void HeaderBar::importExpansionChooserFinished(const juce::FileChooser& chooser)
 {
     // After a cancel the result is the empty file, which imports nothing; the User Bank is
     // shown either way.
-    importExpansionFrom(chooser.getResult());
+    const auto outcome = importExpansionFrom(chooser.getResult());
 
     bankBox.setSelectedId(2, juce::dontSendNotification);
     refreshPresetList();
+
+    // A file that reads as no bank at all passes in silence, as every unreadable preset or
+    // bank file does. A bank refused for its number of presets is told: its presets never
+    // arriving would otherwise look like a fault.
+    if (outcome.refusal == ExpansionOutcome::Refusal::tooManyPresets)
+    {
+        const auto text = getImportRefusedText();
+        showMessageBox(windows, juce::MessageBoxIconType::WarningIcon, text.title, text.message, this);
+    }
 }
 
 void HeaderBar::confirmDeleteUserBank()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/presets/HeaderMenuContent.h"
 
+#include "engine/OutsideXml.h"
 #include "plugin/PluginIdentity.h"
 
 namespace ovk::ui
@@ -11,6 +12,20 @@ namespace
 juce::String builtWithLine()
 {
     return "Built with JUCE " + juce::String(JUCE_MAJOR_VERSION) + ".\n";
+}
+
+// "10,000" rather than "10000", as a count reads in a sentence.
+juce::String withThousandsSeparators(int number)
+{
+    auto digits = juce::String(number);
+    for (auto end = digits.length() - 3; end > 0; end -= 3)
+        digits = digits.substring(0, end) + "," + digits.substring(end);
+    return digits;
+}
+
+juce::String maxPresetsText()
+{
+    return withThousandsSeparators(maxPresetsPerExpansion);
 }
 } // namespace
 
@@ -60,8 +75,39 @@ BoxText getReplaceExpansionQuestionText(const juce::File& file)
     return { "Export Expansion", "\"" + file.getFileName() + "\" already exists. Do you want to replace it?" };
 }
 
-BoxText getExportFailedText()
+BoxText getExportFailedText(const ExpansionOutcome& outcome)
 {
-    return { "Export Expansion", "The expansion file could not be written." };
+    using Refusal = ExpansionOutcome::Refusal;
+    const juce::String title { "Export Expansion" };
+    const juce::String nothingWritten { " No file was written." };
+
+    switch (outcome.refusal)
+    {
+        case Refusal::tooManyPresets:
+            return { title, "The User Bank holds more than " + maxPresetsText()
+                                + " presets, more than one expansion can carry." + nothingWritten };
+        case Refusal::tooLarge:
+            return { title, "The User Bank's presets take more than the "
+                                + juce::String(OutsideXml::bankFile.maxBytes >> 20)
+                                + " MiB one expansion can hold." + nothingWritten };
+        case Refusal::presetNotCarried:
+            if (outcome.presetName.isNotEmpty())
+                return { title, "The preset \"" + outcome.presetName
+                                    + "\" is too large or nested too deeply to travel in an expansion."
+                                    + nothingWritten };
+            return { title, "The User Bank's presets together hold more than one expansion can carry."
+                                + nothingWritten };
+        case Refusal::none:
+        case Refusal::notABank:
+        case Refusal::notWritten:
+            break;
+    }
+    return { title, "The expansion file could not be written." };
+}
+
+BoxText getImportRefusedText()
+{
+    return { "Import Expansion", "This expansion holds more than " + maxPresetsText()
+                                     + " presets, more than one import takes. Nothing was imported." };
 }
 } // namespace ovk::ui

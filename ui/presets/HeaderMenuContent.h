@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/presets/ExpansionFiles.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // What the header's "Menu" button offers and the texts of the boxes it leads to. The
@@ -41,6 +43,11 @@ BoxText getDeleteUserBankQuestionText();
 // or the one the export made of it by giving it the ".vynb" extension.
 BoxText getReplaceExpansionQuestionText(const juce::File& file);
 
-// The warning after an export could not write its file.
-BoxText getExportFailedText();
+// The warning after an export that wrote no file, saying why: its file could not be written,
+// or the import would not bring the User Bank back from it.
+BoxText getExportFailedText(const ExpansionOutcome& outcome);
+
+// The warning after an import refused a bank for holding more presets than one expansion
+// carries.
+BoxText getImportRefusedText();
 } // namespace ovk::ui

@@ -80,22 +80,42 @@ bool readRegularFile(const juce::File& file, juce::int64 maxSize, juce::MemoryBl
     return true;
 }
 
-juce::ValueTree readFile(const juce::File& file, const OutsideXml::Limits& limits, OutsideXml::Content content)
+const OutsideXml::Limits& limitsOf(PresetFileReader::Kind kind)
+{
+    return kind == PresetFileReader::Kind::bank ? OutsideXml::bankFile : OutsideXml::presetFile;
+}
+
+juce::ValueTree readFile(const juce::File& file, PresetFileReader::Kind kind, OutsideXml::Content content)
 {
     juce::MemoryBlock contents;
-    if (! readRegularFile(file, static_cast<juce::int64>(limits.maxBytes), contents))
+    if (! PresetFileReader::readBytes(file, kind, contents))
         return {};
-    return OutsideXml::parseFileBytes(contents.getData(), contents.getSize(), limits, content);
+    return OutsideXml::parseFileBytes(contents.getData(), contents.getSize(), limitsOf(kind), content);
 }
 } // namespace
 
 juce::ValueTree PresetFileReader::read(const juce::File& file, Kind kind)
 {
-    return readFile(file, kind == Kind::bank ? OutsideXml::bankFile : OutsideXml::presetFile, OutsideXml::Content::wholeTree);
+    return readFile(file, kind, OutsideXml::Content::wholeTree);
 }
 
 juce::ValueTree PresetFileReader::readDocumentElement(const juce::File& file)
 {
-    return readFile(file, OutsideXml::presetFile, OutsideXml::Content::documentElement);
+    return readFile(file, Kind::preset, OutsideXml::Content::documentElement);
+}
+
+bool PresetFileReader::readBytes(const juce::File& file, Kind kind, juce::MemoryBlock& bytes)
+{
+    return readRegularFile(file, static_cast<juce::int64>(limitsOf(kind).maxBytes), bytes);
+}
+
+juce::ValueTree PresetFileReader::readDocumentElement(const void* data, size_t numBytes, Kind kind)
+{
+    return OutsideXml::parseFileBytes(data, numBytes, limitsOf(kind), OutsideXml::Content::documentElement);
+}
+
+juce::ValueTree PresetFileReader::readBank(const void* data, size_t numBytes, const OutsideXml::ChildHandler& onChild)
+{
+    return OutsideXml::parseFileBytes(data, numBytes, OutsideXml::bankFile, onChild);
 }
 } // namespace ovk::ui

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/OutsideXml.h"
+
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <cstddef>
 
 namespace ovk::ui
 {
@@ -25,5 +29,18 @@ struct PresetFileReader
     // A preset file read with the same checks into a tree of its document element's
     // attributes alone, for the lists that show nothing else.
     static juce::ValueTree readDocumentElement(const juce::File& file);
+
+    // The file's bytes, when it is a regular file no larger than the cap of its kind; false
+    // otherwise. Nothing is parsed.
+    static bool readBytes(const juce::File& file, Kind kind, juce::MemoryBlock& bytes);
+
+    // Bytes in memory, checked exactly as a file of the kind with those bytes would be: what
+    // readDocumentElement gives for the file.
+    static juce::ValueTree readDocumentElement(const void* data, size_t numBytes, Kind kind);
+
+    // A bank's bytes checked as a bank file's, its document element's children handed to
+    // onChild one at a time and kept nowhere else (see OutsideXml::parseFileBytes): the
+    // document element with its attributes alone, or an invalid tree.
+    static juce::ValueTree readBank(const void* data, size_t numBytes, const OutsideXml::ChildHandler& onChild);
 };
 } // namespace ovk::ui

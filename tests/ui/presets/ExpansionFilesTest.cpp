@@ -1,20 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PresetTestSupport.h"
+#include "engine/OutsideXml.h"
+#include "engine/ParameterIds.h"
 #include "support/TestDeliverable.h"
 #include "ui/presets/ExpansionFiles.h"
+#include "ui/presets/PresetFileReader.h"
+#include "ui/presets/PresetFolders.h"
+#include "ui/presets/PresetFormat.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
 namespace
 {
 using Deliverable = ovk::PluginIdentity::Deliverable;
+using Refusal = ovk::ui::ExpansionOutcome::Refusal;
+using ovk::ui::maxPresetsPerExpansion;
 
 const juce::String xmlHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
 
-// Each test starts with an empty Presets folder in a temporary configuration folder.
+// Each test starts with an empty Presets folder in a temporary configuration folder, in memory
+// where the system offers it: some tests write tens of thousands of files.
 class ExpansionFiles : public testing::Test
 {
 protected:
@@ -68,7 +78,7 @@ protected:
     // An absolute path inside the test's folder: should such a name escape, it stays in sight.
     juce::String absoluteName(const juce::String& name) const { return root.getChildFile(name).getFullPathName(); }
 
-    ovk::test::ScopedConfigHome configHome;
+    ovk::test::ScopedConfigHome configHome { ovk::test::ScopedConfigHome::Storage::memory };
     const juce::File root = configHome.getFolder();
     const juce::File previousWorkingDirectory = juce::File::getCurrentWorkingDirectory();
 };
@@ -85,6 +95,53 @@ juce::String bankText(const juce::String& rootTag, const juce::String& children)
          + "</" + rootTag + ">\n";
 }
 
+// A preset file's text as the save writes it, with all fourteen parameters.
+juce::String ordinaryPresetText(const juce::String& name)
+{
+    juce::XmlElement preset("OrvaneQuellorVynPreset");
+    preset.setAttribute("name", name);
+    preset.setAttribute("category", "User");
+    preset.setAttribute("type", "");
+    preset.setAttribute("version", "1.0.0");
+    auto* parameters = preset.createNewChildElement("PARAMETERS");
+    for (const auto* id : ovk::ParameterIds::all)
+    {
+        auto* parameter = parameters->createNewChildElement("PARAM");
+        parameter->setAttribute("id", id);
+        parameter->setAttribute("value", 0.123456789);
+    }
+    return preset.toString();
+}
+
+// Ordinary presets "User 00000", "User 00001" and so on, each in a file of its name. Tens of
+// thousands of them: one text around the name, written by the standard library.
+void writeOrdinaryPresets(const juce::File& folder, int count)
+{
+    const auto text = ordinaryPresetText("@");
+    const auto beforeName = text.upToFirstOccurrenceOf("@", false, false).toStdString();
+    const auto afterName = text.fromFirstOccurrenceOf("@", false, false).toStdString();
+    const auto folderPath = folder.getFullPathName().toStdString() + "/";
+    for (int i = 0; i < count; ++i)
+    {
+        const auto name = ("User " + juce::String(i).paddedLeft('0', 5)).toStdString();
+        std::ofstream(folderPath + name + ".vynp", std::ios::binary) << beforeName << name << afterName;
+    }
+}
+
+// A bank of presets "P00000", "P00001" and so on, each with one parameter, under the root
+// tag; cut short before the root's end tag unless complete.
+juce::String numberedPresetsBank(const char* rootTag, int count, bool complete = true)
+{
+    juce::MemoryOutputStream text;
+    text << "<" << rootTag << " name=\"Big\">";
+    for (int i = 0; i < count; ++i)
+        text << "<OrvaneQuellorVynPreset name=\"P" << juce::String(i).paddedLeft('0', 5)
+             << "\"><PARAMETERS><PARAM id=\"drive\" value=\"1\"/></PARAMETERS></OrvaneQuellorVynPreset>";
+    if (complete)
+        text << "</" << rootTag << ">";
+    return text.toUTF8();
+}
+
 TEST_F(ExpansionFiles, AnEmptyUserBankExportsAsAnEmptyElementWithNameAndVersion)
 {
     const std::pair<Deliverable, const char*> cases[] = { { Deliverable::clap, "1.0.0" },
@@ -93,7 +150,7 @@ TEST_F(ExpansionFiles, AnEmptyUserBankExportsAsAnEmptyElementWithNameAndVersion)
     {
         const ovk::test::ScopedDeliverable scoped { deliverable };
         const auto target = banks().getChildFile("User Expansion.vynb");
-        ASSERT_TRUE(ovk::ui::exportUserBankTo(target));
+        ASSERT_TRUE(ovk::ui::exportUserBankTo(target).succeeded());
         EXPECT_EQ(target.loadFileAsString(),
                   xmlHeader + "<OrvaneQuellorVynBank name=\"User Expansion\" version=\"" + version + "\"/>\r\n");
     }
@@ -117,7 +174,7 @@ TEST_F(ExpansionFiles, ExportKeepsEachPresetsTagAttributeOrderAndChildrenAndSkip
 
     const ovk::test::ScopedDeliverable scoped { Deliverable::clap };
     const auto target = banks().getChildFile("Mixed.vynb");
-    ASSERT_TRUE(ovk::ui::exportUserBankTo(target));
+    ASSERT_TRUE(ovk::ui::exportUserBankTo(target).succeeded());
 
     EXPECT_EQ(target.loadFileAsString(),
               xmlHeader
@@ -163,7 +220,7 @@ TEST_F(ExpansionFiles, TheChosenNameGetsTheExpansionExtensionInTheChosenFolder)
         EXPECT_EQ(target.getParentDirectory(), outside());
         EXPECT_EQ(target.getFileName(), c.written);
 
-        ASSERT_TRUE(ovk::ui::exportUserBankTo(target));
+        ASSERT_TRUE(ovk::ui::exportUserBankTo(target).succeeded());
         const auto xml = juce::parseXML(target);
         ASSERT_NE(xml, nullptr);
         EXPECT_EQ(xml->getStringAttribute("name", "(missing)"), c.nameAttribute);
@@ -182,7 +239,7 @@ TEST_F(ExpansionFiles, AFailedExportReportsItAndLeavesNothingBehind)
     for (const auto* name : targets)
     {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(ovk::ui::exportUserBankTo(outside().getChildFile(name)));
+        EXPECT_EQ(ovk::ui::exportUserBankTo(outside().getChildFile(name)).refusal, Refusal::notWritten);
 
         juce::StringArray left;
         for (const auto& entry : juce::RangedDirectoryIterator(outside(), true, "*",
@@ -249,7 +306,7 @@ TEST_F(ExpansionFiles, ImportWritesEachPresetElementUnderItsNameInsidePresets)
         const auto bank = outside().getChildFile("bank.vynb");
         writeText(bank, c.bank);
 
-        const auto written = ovk::ui::importExpansionFrom(bank);
+        const auto written = ovk::ui::importExpansionFrom(bank).written;
 
         EXPECT_EQ(presetNames().joinIntoString("|"), c.files);
         for (const auto& file : written)
@@ -306,7 +363,9 @@ TEST_F(ExpansionFiles, MissingOrEmptyChoicesImportNothing)
 {
     for (const auto& file : { juce::File(), outside().getChildFile("missing.vynb"), outside() })
     {
-        EXPECT_TRUE(ovk::ui::importExpansionFrom(file).isEmpty()) << file.getFullPathName();
+        const auto outcome = ovk::ui::importExpansionFrom(file);
+        EXPECT_EQ(outcome.refusal, Refusal::notABank) << file.getFullPathName();
+        EXPECT_TRUE(outcome.written.isEmpty()) << file.getFullPathName();
         EXPECT_TRUE(presetNames().isEmpty());
     }
 }
@@ -344,13 +403,13 @@ TEST_F(ExpansionFiles, AnExpansionOfEitherDeliverableRestoresTheUserBankInTheOth
         const auto bank = banks().getChildFile("User Expansion.vynb");
         {
             const ovk::test::ScopedDeliverable scoped { exporter };
-            ASSERT_TRUE(ovk::ui::exportUserBankTo(bank));
+            ASSERT_TRUE(ovk::ui::exportUserBankTo(bank).succeeded());
         }
         ovk::ui::deleteUserBankFiles();
         ASSERT_TRUE(presetNames().isEmpty());
         {
             const ovk::test::ScopedDeliverable scoped { importer };
-            EXPECT_EQ(ovk::ui::importExpansionFrom(bank).size(), 3);
+            EXPECT_EQ(ovk::ui::importExpansionFrom(bank).written.size(), 3);
         }
 
         std::map<juce::String, juce::String> after;
@@ -435,11 +494,194 @@ TEST_F(ExpansionFiles, DamagedBanksNeverCrashTheImportNorWriteOutsidePresets)
         }
 
         ASSERT_TRUE(bank.replaceWithText(text, false, false, nullptr));
-        for (const auto& file : ovk::ui::importExpansionFrom(bank))
+        for (const auto& file : ovk::ui::importExpansionFrom(bank).written)
             ASSERT_EQ(file.getParentDirectory(), presets()) << "round " << round << ": " << file.getFullPathName();
         ASSERT_EQ(strayFiles().joinIntoString("|"), "") << "round " << round << ":\n" << text;
     }
 
     EXPECT_FALSE(presetNames().isEmpty()) << "no damaged bank imported anything: the damage is too heavy";
+}
+
+TEST_F(ExpansionFiles, ABankOfAsManyPresetsAsOneCarriesImportsWhileOneMoreWritesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String bank;
+        Refusal refusal;
+    };
+    const Case cases[] = {
+        { "as many as one carries", numberedPresetsBank("OrvaneQuellorVynBank", maxPresetsPerExpansion), Refusal::none },
+        { "one more", numberedPresetsBank("OrvaneQuellorVynBank", maxPresetsPerExpansion + 1), Refusal::tooManyPresets },
+        // The count is told only of a file that reads as a bank otherwise.
+        { "one more, under a root that is no bank's",
+          numberedPresetsBank("OrvaneQuellorVynPresets", maxPresetsPerExpansion + 1), Refusal::notABank },
+        { "one more, cut short", numberedPresetsBank("OrvaneQuellorVynBank", maxPresetsPerExpansion + 1, false),
+          Refusal::notABank },
+    };
+
+    const auto bank = outside().getChildFile("big.vynb");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(presets().deleteRecursively() && presets().createDirectory());
+        writeText(presets().getChildFile("P00000.vynp"), "an older P00000");
+        writeText(presets().getChildFile("Keep.vynp"), "stays");
+        writeText(bank, c.bank);
+
+        const auto outcome = ovk::ui::importExpansionFrom(bank);
+
+        EXPECT_EQ(outcome.refusal, c.refusal);
+        EXPECT_EQ(presets().getChildFile("Keep.vynp").loadFileAsString(), "stays");
+        if (c.refusal == Refusal::none)
+        {
+            EXPECT_EQ(outcome.written.size(), maxPresetsPerExpansion);
+            EXPECT_EQ(presets().getNumberOfChildFiles(juce::File::findFilesAndDirectories), maxPresetsPerExpansion + 1);
+            EXPECT_TRUE(presets().getChildFile("P00000.vynp").loadFileAsString().contains("name=\"P00000\""));
+            EXPECT_TRUE(presets().getChildFile("P09999.vynp").existsAsFile());
+        }
+        else
+        {
+            EXPECT_TRUE(outcome.written.isEmpty());
+            EXPECT_EQ(presetNames().joinIntoString("|"), "Keep.vynp|P00000.vynp");
+            EXPECT_EQ(presets().getChildFile("P00000.vynp").loadFileAsString(), "an older P00000");
+        }
+    }
+}
+
+TEST_F(ExpansionFiles, APresetWhoseOwnFileThePresetReaderWouldRefuseIsLeftOut)
+{
+    const auto& presetLimits = ovk::OutsideXml::presetFile;
+    struct Case
+    {
+        const char* what;
+        juce::String preset;
+    };
+    const Case cases[] = {
+        { "more bytes than a preset file may have",
+          "<OrvaneQuellorVynPreset name=\"Big\" type=\"" + juce::String::repeatedString("x", (int) presetLimits.maxBytes)
+              + "\"/>" },
+        { "more elements than a preset file may have",
+          "<OrvaneQuellorVynPreset name=\"Many\"><PARAMETERS>"
+              + juce::String::repeatedString("<PARAM/>", (int) presetLimits.maxElements) + "</PARAMETERS></OrvaneQuellorVynPreset>" },
+        // Small in the bank, but every quote is written as "&quot;".
+        { "more bytes than a preset file may have once written",
+          "<OrvaneQuellorVynPreset name=\"Quoted\" type='"
+              + juce::String::repeatedString("\"", (int) presetLimits.maxBytes / 5) + "'/>" },
+    };
+
+    const auto bank = outside().getChildFile("bank.vynb");
+    const auto preset = [](const char* name)
+    { return presetElement("OrvaneQuellorVynPreset", "name=\"" + juce::String(name) + "\"", "<PARAM id=\"drive\" value=\"1\"/>"); };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(presets().deleteRecursively() && presets().createDirectory());
+        writeText(bank, bankText("OrvaneQuellorVynBank", preset("Kick") + c.preset + preset("Snare")));
+
+        const auto outcome = ovk::ui::importExpansionFrom(bank);
+
+        EXPECT_EQ(outcome.refusal, Refusal::none);
+        EXPECT_EQ(presetNames().joinIntoString("|"), "Kick.vynp|Snare.vynp");
+        for (const auto& file : outcome.written)
+            EXPECT_TRUE(ovk::ui::isPresetRoot(ovk::ui::PresetFileReader::read(file, ovk::ui::PresetFileReader::Kind::preset)))
+                << file.getFileName();
+    }
+}
+
+TEST_F(ExpansionFiles, AnExportTheImportWouldRefuseWritesNoFileAndSaysWhy)
+{
+    using ovk::OutsideXml;
+    const auto write = [this](const juce::String& fileName, const juce::String& text)
+    { ovk::test::writeText(presets().getChildFile(fileName), text); };
+    const auto repeated = [](const char* text, size_t times) { return juce::String::repeatedString(text, (int) times); };
+
+    // A preset as deeply nested as a preset file may be needs one level more inside a bank.
+    const auto deepPresetTravels = OutsideXml::presetFile.maxDepth < OutsideXml::bankFile.maxDepth;
+    const auto levelsInside = OutsideXml::presetFile.maxDepth - 1;
+    // Presets of a few hundred kilobytes, more than a bank may hold together.
+    const auto largePresetBytes = OutsideXml::presetFile.maxBytes / 8;
+    const auto largePresets = static_cast<int>(OutsideXml::bankFile.maxBytes / largePresetBytes) + 1;
+    // Presets of as many elements as a preset file may have, more than a bank may hold together.
+    const auto elementsPerPreset = OutsideXml::presetFile.maxElements;
+    const auto manyElementPresets = static_cast<int>(OutsideXml::bankFile.maxElements / elementsPerPreset) + 1;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> fillUserBank;
+        Refusal refusal;
+        juce::String presetName;
+    };
+    const Case cases[] = {
+        { "23,000 ordinary presets", [&] { writeOrdinaryPresets(presets(), 23000); }, Refusal::tooManyPresets, {} },
+        { "presets of more bytes together than a bank may have",
+          [&]
+          {
+              for (int i = 0; i < largePresets; ++i)
+                  write("Large " + juce::String(i) + ".vynp",
+                        "<OrvaneQuellorVynPreset name=\"Large\" type=\"" + repeated("x", largePresetBytes) + "\"/>");
+          },
+          Refusal::tooLarge, {} },
+        { "a preset of more bytes than a preset file may have once written",
+          [&]
+          {
+              writeOrdinaryPresets(presets(), 2);
+              write("Quoted.vynp", "<OrvaneQuellorVynPreset name=\"Quoted\" type='"
+                                       + repeated("\"", OutsideXml::presetFile.maxBytes / 5) + "'/>");
+          },
+          Refusal::presetNotCarried, "Quoted" },
+        { "presets of more elements together than a bank may hold",
+          [&]
+          {
+              for (int i = 0; i < manyElementPresets; ++i)
+                  write("Many " + juce::String(i) + ".vynp", "<OrvaneQuellorVynPreset name=\"Many\"><PARAMETERS>"
+                                                                + repeated("<PARAM/>", elementsPerPreset - 2)
+                                                                + "</PARAMETERS></OrvaneQuellorVynPreset>");
+          },
+          Refusal::presetNotCarried, {} },
+        { "a preset as deeply nested as a preset file may be",
+          [&]
+          {
+              write("Deep.vynp", "<OrvaneQuellorVynPreset name=\"Deep\">" + repeated("<PARAMETERS>", levelsInside)
+                                     + repeated("</PARAMETERS>", levelsInside) + "</OrvaneQuellorVynPreset>");
+          },
+          deepPresetTravels ? Refusal::none : Refusal::presetNotCarried, deepPresetTravels ? "" : "Deep" },
+    };
+
+    const auto target = banks().getChildFile("Club.vynb");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(presets().deleteRecursively() && presets().createDirectory());
+        c.fillUserBank();
+        writeText(target, "an older expansion");
+
+        const auto outcome = ovk::ui::exportUserBankTo(target);
+
+        EXPECT_EQ(outcome.refusal, c.refusal);
+        EXPECT_EQ(outcome.presetName, c.presetName);
+        if (c.refusal == Refusal::none)
+        {
+            EXPECT_EQ(ovk::ui::importExpansionFrom(target).written.size(), ovk::ui::listUserBankFiles().size());
+            continue;
+        }
+        EXPECT_EQ(target.loadFileAsString(), "an older expansion");
+        EXPECT_EQ(banks().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1) << "no temporary file is left";
+    }
+}
+
+TEST_F(ExpansionFiles, AUserBankOfAsManyPresetsAsOneExpansionCarriesComesBackWhole)
+{
+    writeOrdinaryPresets(presets(), maxPresetsPerExpansion);
+    const auto target = banks().getChildFile("All.vynb");
+    ASSERT_TRUE(ovk::ui::exportUserBankTo(target).succeeded());
+
+    ovk::ui::deleteUserBankFiles();
+    const auto outcome = ovk::ui::importExpansionFrom(target);
+
+    EXPECT_TRUE(outcome.succeeded());
+    EXPECT_EQ(outcome.written.size(), maxPresetsPerExpansion);
+    EXPECT_EQ(ovk::ui::listUserBankFiles().size(), maxPresetsPerExpansion);
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "HeaderBarTestSupport.h"
 #include "support/MessageLoopWait.h"
 #include "ui/UiTestSupport.h"
+#include "ui/presets/ExpansionFiles.h"
 #include "ui/presets/HeaderBar.h"
 #include "ui/presets/HeaderMenuContent.h"
 
@@ -168,6 +169,20 @@ protected:
         if (beforeSaving)
             beforeSaving();
         press(*dialog, "Save");
+    }
+
+    // Drives the import chooser as a user would: picks the file in the Banks folder and
+    // presses "Open".
+    void importFrom(const juce::String& fileName)
+    {
+        header->showImportExpansionChooser();
+        juce::Component* dialog = nullptr;
+        ASSERT_TRUE(runMessageLoopUntil([&] { return (dialog = findWindow("Import Orvane Quellor Vyn expansion")) != nullptr; }));
+        auto* browser = findChild<juce::FileBrowserComponent>(*dialog);
+        ASSERT_NE(browser, nullptr);
+        browser->setFileName(fileName);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return browser->getSelectedFile(0).getFileName() == fileName; }));
+        press(*dialog, "Open");
     }
 
     ovk::test::HeaderBarFixture fixture;
@@ -460,6 +475,66 @@ TEST_F(HeaderBarMenuOnScreen, AnImportShowsTheUserBankWithNothingSelectedAndTheS
     EXPECT_TRUE(presets().getChildFile("Kick.vynp").loadFileAsString().contains("value=\"20\""));
     ASSERT_TRUE(runQueuedMessages());
     EXPECT_EQ(fixture.allValues(), soundBefore);
+    EXPECT_EQ(countOtherWindows(), 0);
+}
+
+TEST_F(HeaderBarMenuOnScreen, AnImportOfMorePresetsThanOneExpansionCarriesIsRefusedWithAWarning)
+{
+    writePresets();
+
+    const std::pair<const char*, bool> cases[] = { { "OrvaneQuellorVynBank", true },
+                                                   // A file that is no bank passes in silence, as ever.
+                                                   { "OrvaneQuellorVynPresets", false } };
+    for (const auto& [rootTag, warns] : cases)
+    {
+        SCOPED_TRACE(rootTag);
+        juce::MemoryOutputStream text;
+        text << "<" << rootTag << " name=\"Big\">";
+        for (int i = 0; i <= ovk::ui::maxPresetsPerExpansion; ++i)
+            text << "<OrvaneQuellorVynPreset name=\"P" << juce::String(i) << "\"/>";
+        text << "</" << rootTag << ">";
+        writeText(banks().getChildFile("Big.vynb"), text.toUTF8());
+        const auto before = snapshotFiles();
+
+        importFrom("Big.vynb");
+
+        ASSERT_TRUE(runMessageLoopUntil([&] { return header->bankBox.getSelectedId() == 2; }));
+        if (warns)
+        {
+            auto* warning = waitForAlert("Import Expansion");
+            ASSERT_NE(warning, nullptr);
+            EXPECT_EQ(messageOf(*warning), ovk::ui::getImportRefusedText().message);
+            EXPECT_EQ(buttonsOf(*warning), "OK");
+            press(*warning, "OK");
+        }
+        ASSERT_TRUE(runQueuedMessages());
+        EXPECT_EQ(countOtherWindows(), 0);
+        EXPECT_EQ(snapshotFiles(), before);
+        EXPECT_EQ(header->presetBox.getNumItems(), 2) << "the User Bank is shown as it was";
+        header->bankBox.setSelectedId(1, juce::dontSendNotification);
+    }
+}
+
+TEST_F(HeaderBarMenuOnScreen, AnExportTheImportWouldRefuseShowsWhyAndLeavesNoFile)
+{
+    writePresets();
+    // Small in its own file, but every quote is written as "&quot;": more than a preset file
+    // may hold, so the import would not bring it back.
+    writeText(presets().getChildFile("Quoted.vynp"),
+              "<OrvaneQuellorVynPreset name=\"Quoted\" type='" + juce::String::repeatedString("\"", 250000) + "'/>");
+
+    exportAs("Club");
+
+    auto* warning = waitForAlert("Export Expansion");
+    ASSERT_NE(warning, nullptr);
+    ovk::ui::ExpansionOutcome refused;
+    refused.refusal = ovk::ui::ExpansionOutcome::Refusal::presetNotCarried;
+    refused.presetName = "Quoted";
+    EXPECT_EQ(messageOf(*warning), ovk::ui::getExportFailedText(refused).message);
+    EXPECT_EQ(buttonsOf(*warning), "OK");
+    press(*warning, "OK");
+
+    EXPECT_TRUE(banks().findChildFiles(juce::File::findFilesAndDirectories, false).isEmpty());
     EXPECT_EQ(countOtherWindows(), 0);
 }
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace
 {
 using Deliverable = ovk::PluginIdentity::Deliverable;
@@ -81,6 +83,42 @@ TEST(HeaderMenuContent, NoticeAndQuestionTexts)
     EXPECT_EQ(replace.title, "Export Expansion");
     EXPECT_TRUE(replace.message.contains("\"Club.vynb\"")) << replace.message;
 
-    EXPECT_EQ(ovk::ui::getExportFailedText().title, "Export Expansion");
+}
+
+TEST(HeaderMenuContent, ExpansionWarningsSayWhyNothingWasWritten)
+{
+    using Refusal = ovk::ui::ExpansionOutcome::Refusal;
+    const auto exportText = [](Refusal refusal, const char* presetName = "")
+    {
+        ovk::ui::ExpansionOutcome outcome;
+        outcome.refusal = refusal;
+        outcome.presetName = presetName;
+        return ovk::ui::getExportFailedText(outcome);
+    };
+
+    struct Case
+    {
+        ovk::ui::BoxText text;
+        const char* says;
+    };
+    const Case cases[] = {
+        { exportText(Refusal::notWritten), "The expansion file could not be written." },
+        { exportText(Refusal::tooManyPresets), "more than 10,000 presets" },
+        { exportText(Refusal::tooLarge), "16 MiB" },
+        { exportText(Refusal::presetNotCarried, "Kick"), "The preset \"Kick\"" },
+        { exportText(Refusal::presetNotCarried), "together" },
+    };
+    juce::StringArray messages;
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.text.title, "Export Expansion");
+        EXPECT_TRUE(c.text.message.contains(c.says)) << c.text.message;
+        messages.addIfNotAlreadyThere(c.text.message);
+    }
+    EXPECT_EQ(messages.size(), (int) std::size(cases)) << "each refusal has a message of its own";
+
+    const auto import = ovk::ui::getImportRefusedText();
+    EXPECT_EQ(import.title, "Import Expansion");
+    EXPECT_TRUE(import.message.contains("more than 10,000 presets")) << import.message;
 }
 } // namespace

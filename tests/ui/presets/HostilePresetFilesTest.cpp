@@ -104,7 +104,7 @@ TEST_F(HostilePresetFiles, TheListingTheBrowserTheSaveDialogAndExportListThemOnl
         EXPECT_EQ(prefill.category, "User");
 
         const auto bank = f.configHome.getFolder().getChildFile("export.vynb");
-        ASSERT_TRUE(ovk::ui::exportUserBankTo(bank));
+        ASSERT_TRUE(ovk::ui::exportUserBankTo(bank).succeeded());
         const auto exported = bank.loadFileAsString();
         EXPECT_TRUE(exported.contains("name=\"Good\"")) << exported;
         EXPECT_FALSE(exported.contains("Hostile")) << exported;
@@ -143,7 +143,7 @@ TEST_F(HostilePresetFiles, AnExpansionHidingThemImportsNothing)
     {
         SCOPED_TRACE(what);
         bank.replaceWithData(text.data(), text.size());
-        EXPECT_TRUE(ovk::ui::importExpansionFrom(bank).isEmpty());
+        EXPECT_TRUE(ovk::ui::importExpansionFrom(bank).written.isEmpty());
         EXPECT_EQ(ovk::ui::listUserBankFiles().size(), 1);
     }
 }

@@ -10,18 +10,27 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <vector>
 
 // Whether a save reaches the disk shows only after a power cut; what shows without one is
-// the order of the calls that make it durable. This executable's own fsync and rename take
-// the C library's place and note each call, by path, while a test records them.
+// the order of the calls that make it durable. This executable's own fsync, syncfs and rename
+// take the C library's place and note each call, by path, while a test records them. While
+// it records, a test may also make the syncs fail, or one write to a temporary file.
 namespace
 {
 std::atomic<bool> recording { false };
 std::mutex recordLock;
 std::vector<juce::String> calls;
+
+// The error every fsync and syncfs fails with; 0: they do their work.
+std::atomic<int> syncError { 0 };
+// Which write to a temporary file (counted from 1) fails as on a full disk; 0: none.
+std::atomic<int> failingTemporaryWrite { 0 };
+std::atomic<int> temporaryWrites { 0 };
 
 void note(const juce::String& call)
 {
@@ -43,13 +52,44 @@ Function* next(const char* name)
 {
     return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
 }
+
+// -1 with errno set to the error a test gave the syncs while it records, else 0.
+int injectedSyncFailure()
+{
+    const auto error = recording.load() ? syncError.load() : 0;
+    errno = error;
+    return error != 0 ? -1 : 0;
+}
 } // namespace
 
 extern "C" int fsync(int descriptor)
 {
     note("fsync " + pathOf(descriptor));
+    if (injectedSyncFailure() != 0)
+        return -1;
     static auto* const real = next<int(int)>("fsync");
     return real(descriptor);
+}
+
+extern "C" int syncfs(int descriptor)
+{
+    note("syncfs " + pathOf(descriptor));
+    if (injectedSyncFailure() != 0)
+        return -1;
+    static auto* const real = next<int(int)>("syncfs");
+    return real(descriptor);
+}
+
+extern "C" ssize_t write(int descriptor, const void* data, size_t size)
+{
+    if (recording.load() && failingTemporaryWrite.load() > 0 && pathOf(descriptor).contains("/.partial-")
+        && ++temporaryWrites == failingTemporaryWrite.load())
+    {
+        errno = ENOSPC;
+        return -1;
+    }
+    static auto* const real = next<ssize_t(int, const void*, size_t)>("write");
+    return real(descriptor, data, size);
 }
 
 extern "C" int rename(const char* from, const char* to)
@@ -63,20 +103,55 @@ namespace
 {
 using ovk::ui::writeXmlFileReplacing;
 
+// What fails while a test records: every sync with this error, or the write to a temporary
+// file of this number.
+struct Failure
+{
+    int syncError = 0;
+    int failingTemporaryWrite = 0;
+};
+
 class PresetFileWriterOnDisk : public testing::Test
 {
 protected:
-    std::vector<juce::String> recordedCalls(const std::function<void()>& action)
+    std::vector<juce::String> recordedCalls(const std::function<void()>& action, Failure failure = {})
     {
         {
             const std::lock_guard<std::mutex> lock { recordLock };
             calls.clear();
         }
+        syncError = failure.syncError;
+        failingTemporaryWrite = failure.failingTemporaryWrite;
+        temporaryWrites = 0;
         recording = true;
         action();
         recording = false;
+        syncError = 0;
+        failingTemporaryWrite = 0;
         const std::lock_guard<std::mutex> lock { recordLock };
         return calls;
+    }
+
+    // A bank of presets of these names, each with one parameter, in the test's folder.
+    juce::File writeBank(std::initializer_list<const char*> names) const
+    {
+        juce::String text = "<OrvaneQuellorVynBank name=\"B\">";
+        for (const auto* name : names)
+            text << "<OrvaneQuellorVynPreset name=\"" << name
+                 << "\"><PARAMETERS><PARAM id=\"drive\" value=\"2\"/></PARAMETERS></OrvaneQuellorVynPreset>";
+        const auto bank = folder.getChildFile("bank.vynb");
+        ovk::test::writeText(bank, text + "</OrvaneQuellorVynBank>");
+        return bank;
+    }
+
+    // The names of the files and folders in the folder, hidden ones included, sorted.
+    static juce::String namesIn(const juce::File& inside)
+    {
+        juce::StringArray names;
+        for (const auto& entry : juce::RangedDirectoryIterator(inside, false, "*", juce::File::findFilesAndDirectories))
+            names.add(entry.getFile().getFileName());
+        names.sort(false);
+        return names.joinIntoString("|");
     }
 
     ovk::test::ScopedConfigHome home;
@@ -122,7 +197,93 @@ TEST_F(PresetFileWriterOnDisk, NamesAsLongAsTheFileSystemAllowsAreWrittenAndImpo
     ovk::test::writeText(bank, "<OrvaneQuellorVynBank><OrvaneQuellorVynPreset name=\"" + ascii
                                    + "\"/><OrvaneQuellorVynPreset name=\"" + cjk + "\"/></OrvaneQuellorVynBank>");
     ASSERT_TRUE(ovk::ui::getPresetsFolder().isDirectory());
-    EXPECT_EQ(ovk::ui::importExpansionFrom(bank).size(), 2);
+    EXPECT_EQ(ovk::ui::importExpansionFrom(bank).written.size(), 2);
     EXPECT_EQ(ovk::ui::listUserBankFiles().size(), 2);
+}
+
+TEST_F(PresetFileWriterOnDisk, AnImportSyncsTheFileSystemOnceBeforeItsRenamesAndTheFolderOnceAfterThem)
+{
+    const auto bank = writeBank({ "Kick", "Snare", "Hat" });
+    const auto presets = ovk::ui::getPresetsFolder();
+    ASSERT_TRUE(presets.isDirectory());
+
+    ovk::ui::ExpansionOutcome outcome;
+    const auto seen = recordedCalls([&] { outcome = ovk::ui::importExpansionFrom(bank); });
+    ASSERT_EQ(outcome.written.size(), 3);
+    const auto joined = juce::StringArray(seen.data(), static_cast<int>(seen.size())).joinIntoString("\n");
+    ASSERT_EQ(seen.size(), 5u) << joined;
+
+    EXPECT_EQ(seen[0], "syncfs " + presets.getFullPathName());
+    const char* names[] = { "Kick", "Snare", "Hat" };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(seen[i + 1].startsWith("rename " + presets.getFullPathName() + "/.partial-")) << seen[i + 1];
+        EXPECT_TRUE(seen[i + 1].endsWith(" " + presets.getChildFile(juce::String(names[i]) + ".vynp").getFullPathName()))
+            << seen[i + 1];
+    }
+    EXPECT_EQ(seen[4], "fsync " + presets.getFullPathName());
+}
+
+TEST_F(PresetFileWriterOnDisk, ASyncTheFileSystemDoesNotOfferCountsAsDone)
+{
+    const auto target = folder.getChildFile("Kick.vynp");
+    const auto bank = writeBank({ "Kick", "Snare" });
+    const auto presets = ovk::ui::getPresetsFolder();
+
+    for (const auto error : { EINVAL, ENOTSUP })
+    {
+        SCOPED_TRACE(error);
+        ovk::test::writeText(target, "old");
+        ASSERT_TRUE(presets.deleteRecursively() && presets.createDirectory());
+
+        bool written = false;
+        ovk::ui::ExpansionOutcome outcome;
+        recordedCalls(
+            [&]
+            {
+                written = writeXmlFileReplacing(element, target);
+                outcome = ovk::ui::importExpansionFrom(bank);
+            },
+            { error, 0 });
+
+        EXPECT_TRUE(written);
+        EXPECT_TRUE(target.loadFileAsString().contains("<OrvaneQuellorVynPreset/>"));
+        EXPECT_TRUE(outcome.succeeded());
+        EXPECT_EQ(namesIn(presets), "Kick.vynp|Snare.vynp");
+    }
+}
+
+TEST_F(PresetFileWriterOnDisk, AFailureBeforeTheRenamesLeavesTheUserBankAsItWas)
+{
+    const auto bank = writeBank({ "Kick", "Snare", "Hat" });
+    const auto presets = ovk::ui::getPresetsFolder();
+
+    const std::pair<const char*, Failure> cases[] = {
+        { "the disk fails to sync", { EIO, 0 } },
+        { "the disk fills up at the second preset", { 0, 2 } },
+    };
+    for (const auto& [what, failure] : cases)
+    {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(presets.deleteRecursively() && presets.createDirectory());
+        ovk::test::writeText(presets.getChildFile("Kick.vynp"), "an older Kick");
+        ovk::test::writeText(presets.getChildFile("Keep.vynp"), "stays");
+
+        ovk::ui::ExpansionOutcome outcome;
+        recordedCalls([&] { outcome = ovk::ui::importExpansionFrom(bank); }, failure);
+
+        EXPECT_EQ(outcome.refusal, ovk::ui::ExpansionOutcome::Refusal::notWritten);
+        EXPECT_TRUE(outcome.written.isEmpty());
+        EXPECT_EQ(namesIn(presets), "Keep.vynp|Kick.vynp") << "no preset and no temporary file is added";
+        EXPECT_EQ(presets.getChildFile("Kick.vynp").loadFileAsString(), "an older Kick");
+    }
+
+    // A single save whose sync fails leaves its target too.
+    const auto target = presets.getChildFile("Kick.vynp");
+    bool written = true;
+    recordedCalls([&] { written = writeXmlFileReplacing(element, target); }, { EIO, 0 });
+    EXPECT_FALSE(written);
+    EXPECT_EQ(target.loadFileAsString(), "an older Kick");
+    EXPECT_EQ(namesIn(presets), "Keep.vynp|Kick.vynp");
 }
 } // namespace

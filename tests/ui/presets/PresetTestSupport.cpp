@@ -29,9 +29,11 @@ ScopedEnvironment::~ScopedEnvironment()
         ::unsetenv(name.toRawUTF8());
 }
 
-ScopedConfigHome::ScopedConfigHome()
+ScopedConfigHome::ScopedConfigHome(Storage storage)
 {
-    folder = createUniqueTemporaryFolder("ovk-config-home");
+    const juce::File sharedMemory { "/dev/shm" };
+    const auto inMemory = storage == Storage::memory && sharedMemory.isDirectory() && sharedMemory.hasWriteAccess();
+    folder = createUniqueTemporaryFolder("ovk-config-home", inMemory ? sharedMemory : juce::File());
 
     if (const auto* old = std::getenv("XDG_CONFIG_HOME"))
     {
@@ -61,11 +63,11 @@ juce::File ScopedConfigHome::getBanksPath() const
     return folder.getChildFile("Brennik/Orvane Series/Orvane Quellor Vyn/Banks");
 }
 
-juce::File createUniqueTemporaryFolder(const juce::String& prefix)
+juce::File createUniqueTemporaryFolder(const juce::String& prefix, const juce::File& parent)
 {
     // The tests run as parallel processes: a name merely free at the moment of looking could
     // be taken by another one, and its clean-up would delete this one's files.
-    const auto temp = juce::File::getSpecialLocation(juce::File::tempDirectory);
+    const auto temp = parent != juce::File() ? parent : juce::File::getSpecialLocation(juce::File::tempDirectory);
     for (;;)
     {
         const auto folder = temp.getChildFile(prefix + "-" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()));

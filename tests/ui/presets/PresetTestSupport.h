@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/presets/ExpansionFiles.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <ostream>
 
 namespace ovk::test
 {
@@ -13,7 +16,13 @@ namespace ovk::test
 class ScopedConfigHome
 {
 public:
-    ScopedConfigHome();
+    enum class Storage
+    {
+        disk,  // the temporary folder, on the disk as the user's folders are
+        memory // a RAM-backed folder where there is one, for tests that write thousands of files
+    };
+
+    explicit ScopedConfigHome(Storage storage = Storage::disk);
     ~ScopedConfigHome();
 
     ScopedConfigHome(const ScopedConfigHome&) = delete;
@@ -48,11 +57,30 @@ private:
     juce::String previous;
 };
 
-// A new, empty folder in the temporary folder with a name no other test process can pick
-// at the same moment.
-juce::File createUniqueTemporaryFolder(const juce::String& prefix);
+// A new, empty folder in the temporary folder (or in `parent`) with a name no other test
+// process can pick at the same moment.
+juce::File createUniqueTemporaryFolder(const juce::String& prefix, const juce::File& parent = {});
 
 // Writes the text to the file as it is (no line-break conversion); the file's folder is
 // created.
 void writeText(const juce::File& file, const juce::String& text);
 } // namespace ovk::test
+
+namespace ovk::ui
+{
+// A refusal by its name in a failed check's message.
+inline void PrintTo(ExpansionOutcome::Refusal refusal, std::ostream* stream)
+{
+    using Refusal = ExpansionOutcome::Refusal;
+    switch (refusal)
+    {
+        case Refusal::none: *stream << "none"; return;
+        case Refusal::notABank: *stream << "notABank"; return;
+        case Refusal::tooManyPresets: *stream << "tooManyPresets"; return;
+        case Refusal::tooLarge: *stream << "tooLarge"; return;
+        case Refusal::presetNotCarried: *stream << "presetNotCarried"; return;
+        case Refusal::notWritten: *stream << "notWritten"; return;
+    }
+    *stream << static_cast<int>(refusal);
+}
+} // namespace ovk::ui
