@@ -86,9 +86,10 @@ struct OutsideXml
     // An expansion: a whole User Bank. Its element and attribute limits are above what the
     // byte cap can hold of presets as we write them (about a third of a million elements
     // and three quarters of a million attributes); each preset in it is held to a preset
-    // file's element limit.
+    // file's element limit, and may nest as deeply as in a file of its own, one level below
+    // the bank's.
     static constexpr Limits bankFile { 16u << 20,
-                                       maxDepth,
+                                       maxDepth + 1,
                                        1u << 19,
                                        maxAttributesPerElement,
                                        1u << 20,

@@ -552,22 +552,32 @@ TEST_F(ExpansionFiles, ABankOfAsManyPresetsAsOneCarriesImportsWhileOneMoreWrites
 TEST_F(ExpansionFiles, APresetWhoseOwnFileThePresetReaderWouldRefuseIsLeftOut)
 {
     const auto& presetLimits = ovk::OutsideXml::presetFile;
+    const auto bigValue = juce::String::repeatedString("x", (int) (presetLimits.maxMarkupBytes / 2));
     struct Case
     {
         const char* what;
         juce::String preset;
+        Refusal refusal;
     };
     const Case cases[] = {
+        // No one tag beyond what the parser holds at once, but more than a preset file in all.
         { "more bytes than a preset file may have",
-          "<OrvaneQuellorVynPreset name=\"Big\" type=\"" + juce::String::repeatedString("x", (int) presetLimits.maxBytes)
-              + "\"/>" },
-        { "more elements than a preset file may have",
-          "<OrvaneQuellorVynPreset name=\"Many\"><PARAMETERS>"
-              + juce::String::repeatedString("<PARAM/>", (int) presetLimits.maxElements) + "</PARAMETERS></OrvaneQuellorVynPreset>" },
+          "<OrvaneQuellorVynPreset name=\"Big\"><PARAMETERS>"
+              + juce::String::repeatedString("<PARAM id=\"drive\" value=\"" + bigValue + "\"/>",
+                                             (int) (presetLimits.maxBytes / bigValue.length()) + 1)
+              + "</PARAMETERS></OrvaneQuellorVynPreset>",
+          Refusal::none },
         // Small in the bank, but every quote is written as "&quot;".
         { "more bytes than a preset file may have once written",
           "<OrvaneQuellorVynPreset name=\"Quoted\" type='"
-              + juce::String::repeatedString("\"", (int) presetLimits.maxBytes / 5) + "'/>" },
+              + juce::String::repeatedString("\"", (int) presetLimits.maxBytes / 5) + "'/>",
+          Refusal::none },
+        // The reader holds one child of a bank at a time, and no more of it than of a preset
+        // file: such a bank is refused whole.
+        { "more elements than a preset file may have",
+          "<OrvaneQuellorVynPreset name=\"Many\"><PARAMETERS>"
+              + juce::String::repeatedString("<PARAM/>", (int) presetLimits.maxElements) + "</PARAMETERS></OrvaneQuellorVynPreset>",
+          Refusal::notABank },
     };
 
     const auto bank = outside().getChildFile("bank.vynb");
@@ -581,8 +591,8 @@ TEST_F(ExpansionFiles, APresetWhoseOwnFileThePresetReaderWouldRefuseIsLeftOut)
 
         const auto outcome = ovk::ui::importExpansionFrom(bank);
 
-        EXPECT_EQ(outcome.refusal, Refusal::none);
-        EXPECT_EQ(presetNames().joinIntoString("|"), "Kick.vynp|Snare.vynp");
+        EXPECT_EQ(outcome.refusal, c.refusal);
+        EXPECT_EQ(presetNames().joinIntoString("|"), c.refusal == Refusal::none ? "Kick.vynp|Snare.vynp" : "");
         for (const auto& file : outcome.written)
             EXPECT_TRUE(ovk::ui::isPresetRoot(ovk::ui::PresetFileReader::read(file, ovk::ui::PresetFileReader::Kind::preset)))
                 << file.getFileName();
@@ -596,8 +606,8 @@ TEST_F(ExpansionFiles, AnExportTheImportWouldRefuseWritesNoFileAndSaysWhy)
     { ovk::test::writeText(presets().getChildFile(fileName), text); };
     const auto repeated = [](const char* text, size_t times) { return juce::String::repeatedString(text, (int) times); };
 
-    // A preset as deeply nested as a preset file may be needs one level more inside a bank.
-    const auto deepPresetTravels = OutsideXml::presetFile.maxDepth < OutsideXml::bankFile.maxDepth;
+    // A preset as deeply nested as a preset file may be, which takes one level more inside a
+    // bank.
     const auto levelsInside = OutsideXml::presetFile.maxDepth - 1;
     // Presets of a few hundred kilobytes, more than a bank may hold together.
     const auto largePresetBytes = OutsideXml::presetFile.maxBytes / 8;
@@ -646,7 +656,7 @@ TEST_F(ExpansionFiles, AnExportTheImportWouldRefuseWritesNoFileAndSaysWhy)
               write("Deep.vynp", "<OrvaneQuellorVynPreset name=\"Deep\">" + repeated("<PARAMETERS>", levelsInside)
                                      + repeated("</PARAMETERS>", levelsInside) + "</OrvaneQuellorVynPreset>");
           },
-          deepPresetTravels ? Refusal::none : Refusal::presetNotCarried, deepPresetTravels ? "" : "Deep" },
+          Refusal::none, {} },
     };
 
     const auto target = banks().getChildFile("Club.vynb");

@@ -225,9 +225,9 @@ TEST(PresetFormat, ANameFromAFileNameThatIsNoUtf8IsSavedListedLoadedExportedAndI
     EXPECT_FLOAT_EQ(f.plain(id::drive), 0.9f);
 
     const auto bank = f.configHome.getFolder().getChildFile(name + ".vynb");
-    ASSERT_TRUE(exportUserBankTo(bank));
+    ASSERT_TRUE(exportUserBankTo(bank).succeeded());
     ASSERT_TRUE(file.deleteFile());
-    const auto imported = importExpansionFrom(bank);
+    const auto imported = importExpansionFrom(bank).written;
     ASSERT_EQ(imported.size(), 1);
     EXPECT_EQ(readAttribute(PresetFileReader::readDocumentElement(imported[0]), "category", {}), "Kick");
 }
