@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 #
 # JUCE's VST3 adapter, compiled into the VST3 deliverable alone, from a copy made here in the
-# build folder with two lines of Debian's JUCE 7.0.5 changed; every other file, and every
-# other target, uses JUCE as it is installed. A configure run stops with an error when a
-# line to change is not found exactly once, so a different JUCE cannot slip through.
+# build folder with a few passages of Debian's JUCE 7.0.5 changed; every other file, and every
+# other target, uses JUCE as it is installed. Every file the copy takes is a configure
+# dependency, so a changed JUCE is copied and checked again. A configure run stops with an
+# error when a passage to change is not found exactly once, or when after the change the new
+# text is not there or the old one still is, so a different JUCE cannot slip through.
 #
 # 1. ClientBufferMapperData::setUpInputChannels (format_types/juce_VST3Common.h) copies each
 #    bus's channel mapping, a std::vector, on every process call: an allocation and a release
@@ -14,35 +16,57 @@
 #    every host, a headless one too. Without that line the window system is created when
 #    something first needs it, which is the editor, as the shared code does in the CLAP
 #    deliverable and as JUCE's applications do.
+# 3. utility/juce_IncludeModuleHeaders.h includes juce_CreatePluginFilter.h by a relative path,
+#    which in the copy names a second file beside the one that juce_audio_plugin_client.h
+#    includes by its module path, and both define createPluginFilterOfType. GCC took the two
+#    for one only while the copy kept JUCE's timestamps, clang (the fuzzing build) never. The
+#    copy includes JUCE's own, and takes no copy of that header.
 
-# Writes the copy of JUCE's module file `relative` into `root` with `line` replaced by
-# `replacement`, rewriting it only when its text changes so that configuring again rebuilds
-# nothing.
-function(_ovk_write_patched_juce_file root relative line replacement)
+# Reads JUCE's module file `relative` into the variable named by `text_variable` and makes it
+# a configure dependency.
+function(_ovk_read_juce_file relative text_variable)
     set(original "${JUCE_MODULES_DIR}/${relative}")
     if(NOT EXISTS "${original}")
         message(FATAL_ERROR "JUCE's ${relative} is not at ${original}")
     endif()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
-
+    # (file(READ) drops the carriage returns of JUCE's line ends.)
     file(READ "${original}" text)
-    string(FIND "${text}" "${line}" first)
-    string(FIND "${text}" "${line}" last REVERSE)
+    set(${text_variable} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Replaces the passage `old`, which must occur exactly once, with `new` in the text held by
+# the variable named by `text_variable` (JUCE's `relative`), and checks that it took.
+function(_ovk_replace_in_juce_text text_variable relative old new)
+    set(text "${${text_variable}}")
+    string(FIND "${text}" "${old}" first)
+    string(FIND "${text}" "${old}" last REVERSE)
     if(first EQUAL -1 OR NOT first EQUAL last)
         message(FATAL_ERROR
-            "${original} does not hold the line '${line}' exactly once: this JUCE is not the "
-            "7.0.5 that cmake/OvkPatchedJuce.cmake changes. Check whether the fault it mends "
+            "JUCE's ${relative} does not hold this passage exactly once:\n${old}\nThis JUCE is not "
+            "the 7.0.5 that cmake/OvkPatchedJuce.cmake changes. Check whether the fault it mends "
             "is still there, and update or drop that change.")
     endif()
-    string(REPLACE "${line}" "${replacement}" patched_text "${text}")
+    string(REPLACE "${old}" "${new}" patched "${text}")
 
-    set(patched "${root}/${relative}")
-    set(current_text "")
-    if(EXISTS "${patched}")
-        file(READ "${patched}" current_text)
+    string(FIND "${patched}" "${new}" new_at)
+    string(FIND "${patched}" "${old}" old_at)
+    if(new_at EQUAL -1 OR NOT old_at EQUAL -1)
+        message(FATAL_ERROR "Changing JUCE's ${relative} did not take:\n${old}")
     endif()
-    if(NOT current_text STREQUAL patched_text)
-        file(WRITE "${patched}" "${patched_text}")
+    set(${text_variable} "${patched}" PARENT_SCOPE)
+endfunction()
+
+# Writes `text` as the copy of JUCE's `relative` in `root`, only when it differs from what is
+# there, so that configuring again rebuilds nothing.
+function(_ovk_write_juce_copy root relative text)
+    set(copy "${root}/${relative}")
+    set(current_text "")
+    if(EXISTS "${copy}")
+        file(READ "${copy}" current_text)
+    endif()
+    if(NOT current_text STREQUAL text)
+        file(WRITE "${copy}" "${text}")
     endif()
 endfunction()
 
@@ -52,19 +76,40 @@ function(ovk_use_patched_vst3_adapter target)
     set(client "juce_audio_plugin_client")
     set(adapter_source "${client}/${client}_VST3.cpp")
     set(message_thread_header "${client}/utility/juce_LinuxMessageThread.h")
+    set(module_headers "${client}/utility/juce_IncludeModuleHeaders.h")
+    set(create_plugin_filter_header "${client}/utility/juce_CreatePluginFilter.h")
+    set(common_header "juce_audio_processors/format_types/juce_VST3Common.h")
 
-    # The adapter's translation unit and what it includes by relative paths; everything it
-    # includes by module paths still comes from the installed modules.
-    file(COPY "${JUCE_MODULES_DIR}/${adapter_source}" DESTINATION "${root}/${client}")
-    file(COPY "${JUCE_MODULES_DIR}/${client}/VST3" "${JUCE_MODULES_DIR}/${client}/utility"
-        DESTINATION "${root}/${client}"
-        PATTERN "juce_LinuxMessageThread.h" EXCLUDE)
-
-    _ovk_write_patched_juce_file("${root}" "${message_thread_header}"
+    _ovk_read_juce_file("${message_thread_header}" message_thread_text)
+    _ovk_replace_in_juce_text(message_thread_text "${message_thread_header}"
         "        XWindowSystem::getInstance();\n" "")
-    _ovk_write_patched_juce_file("${root}" "juce_audio_processors/format_types/juce_VST3Common.h"
+    _ovk_write_juce_copy("${root}" "${message_thread_header}" "${message_thread_text}")
+
+    _ovk_read_juce_file("${module_headers}" module_headers_text)
+    _ovk_replace_in_juce_text(module_headers_text "${module_headers}"
+        "#include \"juce_CreatePluginFilter.h\""
+        "#include <${create_plugin_filter_header}>")
+    _ovk_write_juce_copy("${root}" "${module_headers}" "${module_headers_text}")
+    # A copy left by an earlier configure would come first on the include path.
+    file(REMOVE "${root}/${create_plugin_filter_header}")
+
+    _ovk_read_juce_file("${common_header}" common_text)
+    _ovk_replace_in_juce_text(common_text "${common_header}"
         "            const auto mapping = map[busIndex];"
         "            const auto& mapping = map[busIndex];")
+    _ovk_write_juce_copy("${root}" "${common_header}" "${common_text}")
+
+    # The rest of what the adapter's translation unit includes by relative paths, as it is;
+    # everything it includes by module paths still comes from the installed modules.
+    # configure_file makes each a configure dependency.
+    file(GLOB unchanged RELATIVE "${JUCE_MODULES_DIR}"
+        "${JUCE_MODULES_DIR}/${client}/VST3/*"
+        "${JUCE_MODULES_DIR}/${client}/utility/*")
+    list(APPEND unchanged "${adapter_source}")
+    list(REMOVE_ITEM unchanged "${message_thread_header}" "${module_headers}" "${create_plugin_filter_header}")
+    foreach(relative IN LISTS unchanged)
+        configure_file("${JUCE_MODULES_DIR}/${relative}" "${root}/${relative}" COPYONLY)
+    endforeach()
 
     # JUCE gives every VST3 target the adapter through this interface library; ours is the
     # only one in the build.
