@@ -21,6 +21,17 @@
 #    includes by its module path, and both define createPluginFilterOfType. GCC took the two
 #    for one only while the copy kept JUCE's timestamps, clang (the fuzzing build) never. The
 #    copy includes JUCE's own, and takes no copy of that header.
+# 4. JuceVST3Component::setStateInformation (VST3/juce_VST3_Wrapper.cpp) takes the size of its
+#    private data from the end of a host's state and subtracts it unchecked, then reads that
+#    data with ValueTree::readFromData, which recurses per level and believes every count it
+#    reads: a crafted state crashes or hangs the host. It also applies the host bypass the
+#    state carries whether or not the processor accepts its own part. The state is now split
+#    and read by plugin/Vst3ComponentState, which checks every size and accepts exactly the
+#    private data the adapter writes, and is restored whole or not at all: the host bypass
+#    follows only a state our processor's restoreState accepted, and setState answers
+#    kResultFalse for a refused one. (The VST2-compatible states, which this build leaves
+#    out with JUCE_VST3_CAN_REPLACE_VST2=0, would not compile any more: they need their own
+#    answer first.)
 
 # Reads JUCE's module file `relative` into the variable named by `text_variable` and makes it
 # a configure dependency.
@@ -70,15 +81,169 @@ function(_ovk_write_juce_copy root relative text)
     endif()
 endfunction()
 
+# The passages of JUCE's VST3 adapter (VST3/juce_VST3_Wrapper.cpp) that change, in the order
+# of the file; see 4 above. Each comment of ours in them starts with "ovk:".
+function(_ovk_patch_vst3_wrapper text_variable relative)
+    set(text "${${text_variable}}")
+
+    _ovk_replace_in_juce_text(text "${relative}" [==[
+#include "../utility/juce_LinuxMessageThread.h"
+#include <juce_audio_processors/format_types/juce_LegacyAudioParameter.cpp>
+]==] [==[
+#include "../utility/juce_LinuxMessageThread.h"
+#include "plugin/Vst3ComponentState.h"
+#include <juce_audio_processors/format_types/juce_LegacyAudioParameter.cpp>
+]==])
+
+    _ovk_replace_in_juce_text(text "${relative}" [==[
+    void setJucePrivateStateInformation (const void* data, int sizeInBytes)
+    {
+        if (pluginInstance->getBypassParameter() == nullptr)
+        {
+            if (comPluginInstance->getBypassParameter() != nullptr)
+            {
+                auto privateData = ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));
+                setBypassed (static_cast<bool> (privateData.getProperty ("Bypass", var (false))));
+            }
+        }
+    }
+
+]==] "")
+
+    _ovk_replace_in_juce_text(text "${relative}" [==[
+    void setStateInformation (const void* data, int sizeAsInt)
+    {
+        bool unusedState = false;
+        auto& flagToSet = juceVST3EditController != nullptr ? juceVST3EditController->inSetState : unusedState;
+        const ScopedValueSetter<bool> scope (flagToSet, true);
+
+        auto size = (uint64) sizeAsInt;
+
+        // Check if this data was written with a newer JUCE version
+        // and if it has the JUCE private data magic code at the end
+        auto jucePrivDataIdentifierSize = std::strlen (kJucePrivateDataIdentifier);
+
+        if ((size_t) size >= jucePrivDataIdentifierSize + sizeof (int64))
+        {
+            auto buffer = static_cast<const char*> (data);
+
+            String magic (CharPointer_UTF8 (buffer + size - jucePrivDataIdentifierSize),
+                          CharPointer_UTF8 (buffer + size));
+
+            if (magic == kJucePrivateDataIdentifier)
+            {
+                // found a JUCE private data section
+                uint64 privateDataSize;
+
+                std::memcpy (&privateDataSize,
+                             buffer + ((size_t) size - jucePrivDataIdentifierSize - sizeof (uint64)),
+                             sizeof (uint64));
+
+                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
+                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
+
+                if (privateDataSize > 0)
+                    setJucePrivateStateInformation (buffer + size, static_cast<int> (privateDataSize));
+
+                size -= sizeof (uint64);
+            }
+        }
+
+        if (size > 0)
+            pluginInstance->setStateInformation (data, static_cast<int> (size));
+    }
+]==] [==[
+    // ovk: returns whether the state was accepted. It is split and read by a bounded reader of
+    // ours, and the host bypass it carries is applied only once our processor has accepted
+    // its own block.
+    bool setStateInformation (const void* data, int sizeAsInt)
+    {
+        bool unusedState = false;
+        auto& flagToSet = juceVST3EditController != nullptr ? juceVST3EditController->inSetState : unusedState;
+        const ScopedValueSetter<bool> scope (flagToSet, true);
+
+        return ovk::vst3::restoreComponentState (
+            data, (size_t) jmax (0, sizeAsInt),
+            [this] (const void* processorState, int numBytes) { return ovk::vst3::restoreProcessorState (*pluginInstance, processorState, numBytes); },
+            [this] (bool hostBypass)
+            {
+                if (pluginInstance->getBypassParameter() == nullptr)
+                    setBypassed (hostBypass);
+            });
+    }
+]==])
+
+    _ovk_replace_in_juce_text(text "${relative}" [==[
+    void loadStateData (const void* data, int size)
+]==] [==[
+    bool loadStateData (const void* data, int size)
+]==])
+
+    _ovk_replace_in_juce_text(text "${relative}" [==[
+        setStateInformation (data, size);
+    }
+
+    bool readFromMemoryStream (IBStream* state)
+]==] [==[
+        return setStateInformation (data, size);
+    }
+
+    // ovk: returns whether it read the stream; `accepted` tells whether the state was.
+    bool readFromMemoryStream (IBStream* state, bool& accepted)
+]==])
+
+    _ovk_replace_in_juce_text(text "${relative}" [==[
+            loadStateData (block.getData(), (int) block.getSize());
+]==] [==[
+            accepted = loadStateData (block.getData(), (int) block.getSize());
+]==])
+
+    _ovk_replace_in_juce_text(text "${relative}" [==[
+    bool readFromUnknownStream (IBStream* state)
+]==] [==[
+    bool readFromUnknownStream (IBStream* state, bool& accepted)
+]==])
+
+    _ovk_replace_in_juce_text(text "${relative}" [==[
+        loadStateData (allData.getData(), (int) dataSize);
+]==] [==[
+        accepted = loadStateData (allData.getData(), (int) dataSize);
+]==])
+
+    _ovk_replace_in_juce_text(text "${relative}" [==[
+            if (! getHostType().isFruityLoops() && readFromMemoryStream (state))
+                return kResultTrue;
+
+            if (readFromUnknownStream (state))
+                return kResultTrue;
+]==] [==[
+            // ovk: a state that was read and refused is a failure, not a success.
+            bool accepted = false;
+
+            if (! getHostType().isFruityLoops() && readFromMemoryStream (state, accepted))
+                return accepted ? kResultTrue : kResultFalse;
+
+            if (readFromUnknownStream (state, accepted))
+                return accepted ? kResultTrue : kResultFalse;
+]==])
+
+    set(${text_variable} "${text}" PARENT_SCOPE)
+endfunction()
+
 # Makes the VST3 adapter compiled into `target` the patched copy.
 function(ovk_use_patched_vst3_adapter target)
     set(root "${CMAKE_BINARY_DIR}/patched-juce")
     set(client "juce_audio_plugin_client")
     set(adapter_source "${client}/${client}_VST3.cpp")
+    set(wrapper "${client}/VST3/juce_VST3_Wrapper.cpp")
     set(message_thread_header "${client}/utility/juce_LinuxMessageThread.h")
     set(module_headers "${client}/utility/juce_IncludeModuleHeaders.h")
     set(create_plugin_filter_header "${client}/utility/juce_CreatePluginFilter.h")
     set(common_header "juce_audio_processors/format_types/juce_VST3Common.h")
+
+    _ovk_read_juce_file("${wrapper}" wrapper_text)
+    _ovk_patch_vst3_wrapper(wrapper_text "${wrapper}")
+    _ovk_write_juce_copy("${root}" "${wrapper}" "${wrapper_text}")
 
     _ovk_read_juce_file("${message_thread_header}" message_thread_text)
     _ovk_replace_in_juce_text(message_thread_text "${message_thread_header}"
@@ -106,7 +271,7 @@ function(ovk_use_patched_vst3_adapter target)
         "${JUCE_MODULES_DIR}/${client}/VST3/*"
         "${JUCE_MODULES_DIR}/${client}/utility/*")
     list(APPEND unchanged "${adapter_source}")
-    list(REMOVE_ITEM unchanged "${message_thread_header}" "${module_headers}" "${create_plugin_filter_header}")
+    list(REMOVE_ITEM unchanged "${wrapper}" "${message_thread_header}" "${module_headers}" "${create_plugin_filter_header}")
     foreach(relative IN LISTS unchanged)
         configure_file("${JUCE_MODULES_DIR}/${relative}" "${root}/${relative}" COPYONLY)
     endforeach()
