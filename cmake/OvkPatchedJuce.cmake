@@ -32,6 +32,14 @@
 #    kResultFalse for a refused one. (The VST2-compatible states, which this build leaves
 #    out with JUCE_VST3_CAN_REPLACE_VST2=0, would not compile any more: they need their own
 #    answer first.)
+# 5. JuceVST3EditController::paramChanged tells the host of a value with performEdit only on
+#    JUCE's message thread, which on Linux is the adapter's own until an editor brings the
+#    host's run loop; elsewhere it queues the value as an output change of a later block, which
+#    a host may never read back into its own view of the values (JUCE's own VST3 host does
+#    not), and which outlives a restore. The host's UI thread calls setParamNormalized, where
+#    a program the host picks applies its values: while the host is inside that call, its
+#    thread counts as the message thread for values and gestures, as it is on the other
+#    platforms.
 
 # Reads JUCE's module file `relative` into the variable named by `text_variable` and makes it
 # a configure dependency.
@@ -82,7 +90,7 @@ function(_ovk_write_juce_copy root relative text)
 endfunction()
 
 # The passages of JUCE's VST3 adapter (VST3/juce_VST3_Wrapper.cpp) that change, in the order
-# of the file; see 4 above. Each comment of ours in them starts with "ovk:".
+# of the file; see 4 and 5 above. Each comment of ours in them starts with "ovk:".
 function(_ovk_patch_vst3_wrapper text_variable relative)
     set(text "${${text_variable}}")
 
@@ -93,6 +101,67 @@ function(_ovk_patch_vst3_wrapper text_variable relative)
 #include "../utility/juce_LinuxMessageThread.h"
 #include "plugin/Vst3ComponentState.h"
 #include <juce_audio_processors/format_types/juce_LegacyAudioParameter.cpp>
+]==])
+
+    _ovk_replace_in_juce_text(text "${relative}" [==[
+    //==============================================================================
+    void beginGesture (Vst::ParamID vstParamId)
+    {
+        if (! inSetState && MessageManager::getInstance()->isThisTheMessageThread())
+            beginEdit (vstParamId);
+    }
+
+    void endGesture (Vst::ParamID vstParamId)
+    {
+        if (! inSetState && MessageManager::getInstance()->isThisTheMessageThread())
+            endEdit (vstParamId);
+    }
+
+    void paramChanged (Steinberg::int32 parameterIndex, Vst::ParamID vstParamId, double newValue)
+    {
+        if (inParameterChangedCallback || inSetState)
+            return;
+
+        if (MessageManager::getInstance()->isThisTheMessageThread())
+        {
+]==] [==[
+    //==============================================================================
+    // ovk: the host's UI thread, where it calls setParamNormalized, is JUCE's message thread on
+    // Linux only while an editor has brought the host's run loop. A value we change while the
+    // host is inside that call (the values of a program it picked) is told to the host there,
+    // as on the message thread, instead of being queued for the output of a later block.
+    tresult PLUGIN_API setParamNormalized (Vst::ParamID tag, Vst::ParamValue value) override
+    {
+        const ScopedValueSetter<bool> scope (insideHostSetParamNormalized, true);
+        return EditController::setParamNormalized (tag, value);
+    }
+
+    static inline thread_local bool insideHostSetParamNormalized = false;
+
+    static bool isHostEditThread()
+    {
+        return insideHostSetParamNormalized || MessageManager::getInstance()->isThisTheMessageThread();
+    }
+
+    void beginGesture (Vst::ParamID vstParamId)
+    {
+        if (! inSetState && isHostEditThread())
+            beginEdit (vstParamId);
+    }
+
+    void endGesture (Vst::ParamID vstParamId)
+    {
+        if (! inSetState && isHostEditThread())
+            endEdit (vstParamId);
+    }
+
+    void paramChanged (Steinberg::int32 parameterIndex, Vst::ParamID vstParamId, double newValue)
+    {
+        if (inParameterChangedCallback || inSetState)
+            return;
+
+        if (isHostEditThread())
+        {
 ]==])
 
     _ovk_replace_in_juce_text(text "${relative}" [==[
