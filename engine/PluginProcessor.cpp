@@ -191,9 +191,6 @@ void OrvaneClubQuellorAudioProcessor::processBlock(juce::AudioBuffer<float>& buf
 
     midiMessages.clear();
 
-    if (announceAfterRestore.exchange(false, std::memory_order_acquire))
-        announceCurrentValues();
-
     const auto numSamples = buffer.getNumSamples();
     const auto bufferChannels = buffer.getNumChannels();
     const auto outputChannels = std::min(getTotalNumOutputChannels(), bufferChannels);
@@ -291,24 +288,7 @@ bool OrvaneClubQuellorAudioProcessor::restoreState(const void* data, int sizeInB
     sanitiseParameterTree(apvts, tree);
     replaceParameterState(apvts, tree);
     currentProgram = -1;
-
-    if (wrapperType == wrapperType_VST3)
-        announceAfterRestore.store(true, std::memory_order_release);
     return true;
-}
-
-void OrvaneClubQuellorAudioProcessor::announceCurrentValues()
-{
-    // JUCE's VST3 adapter (JuceVST3EditController::paramChanged) keeps what we announce off
-    // its message thread, which is a thread of its own until a host's run loop drives it, and
-    // reports it to the host with the next processed block; the host hands it to the edit
-    // controller, which applies it. A restore does not clear what it keeps, so values announced
-    // before a restore (a program the host chose, say) would come back after it and overwrite
-    // the restored ones. Announcing the value each parameter holds now replaces them and
-    // changes nothing: a change the host made after the restore, in this block's events among
-    // others, stays.
-    for (auto* parameter : parameters)
-        parameter->sendValueChangedMessageToListeners(parameter->getValue());
 }
 
 bool OrvaneClubQuellorAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

@@ -108,7 +108,6 @@ private:
     dsp::EngineSettings readEngineSettings() const noexcept;
 
     void beginUndoStep();
-    void announceCurrentValues();
 
     const RawParameterValues rawValues;
     // Our parameters in host order, for the work that treats them all alike.
@@ -117,9 +116,6 @@ private:
     // While a preset or Init applies its values, their gestures belong to its one undo step.
     // A host may apply a program from another thread than the editor's.
     std::atomic<bool> applyingValueList { false };
-
-    // Set by a restore in JUCE's VST3 adapter, taken by the next block: see announceCurrentValues().
-    std::atomic<bool> announceAfterRestore { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(OrvaneClubQuellorAudioProcessor)
 };

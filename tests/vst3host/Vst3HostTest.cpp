@@ -82,10 +82,8 @@ protected:
         return *instance.getParameters()[index];
     }
 
-    // A host reads the values the plug-in holds from its saved state. (Values the plug-in
-    // changes itself, off its own message thread, reach JUCE's host only as output changes
-    // of a later block, which that host hands to the controller but keeps out of its own
-    // parameter cache; a state restore refreshes that cache.)
+    // What the plug-in itself holds, as a host reads it from its saved state; the parameters'
+    // values of a hosted instance are the host's own view of them.
     static std::unique_ptr<juce::AudioPluginInstance> restoredCopyOf(juce::AudioPluginInstance& instance)
     {
         juce::MemoryBlock state;
@@ -538,10 +536,157 @@ TEST_F(Vst3HostTest, AChangeTheHostMakesAfterARestoreStays)
     }
 }
 
-// pluginval's state tests, in the order of a run that once failed, on a thread of their own
-// as pluginval runs them: values and blocks come from that thread, states are handed over on
-// the host's message thread while the test waits. Neither is the plug-in's own message thread,
-// which is a thread of its adapter's while no editor has brought the host's run loop.
+// The values each of our parameters and the host bypass hold in the host's own view.
+std::array<float, 15> hostValuesOf(juce::AudioPluginInstance& instance)
+{
+    std::array<float, 15> values {};
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = instance.getParameters()[static_cast<int>(i)]->getValue();
+    return values;
+}
+
+TEST_F(Vst3HostTest, AProgramTheHostPicksReachesTheHostsOwnValuesAtOnce)
+{
+    const auto source = createInstance();
+    ASSERT_NE(source, nullptr);
+    const std::pair<int, float> changes[] = { { 0, 0.5f }, { 2, 0.9f }, { 5, 0.5f }, { 10, 0.0f }, { 13, 0.25f } };
+    for (const auto& [index, value] : changes)
+        parameter(*source, index).setValueNotifyingHost(value);
+    const auto state = stateOf(*source);
+    const auto restored = restoredCopyOf(*source);
+    ASSERT_NE(restored, nullptr);
+
+    struct Case
+    {
+        const char* how;
+        bool fromAnotherThread;
+    };
+    const Case cases[] = {
+        { "picked on the host's message thread", false },
+        // JUCE's host hands it to the edit controller from its message loop.
+        { "picked on another thread", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        const auto instance = createInstance();
+        ASSERT_NE(instance, nullptr);
+        instance->prepareToPlay(44100.0, 256);
+        processSilence(*instance);
+
+        const auto pick = [&] { instance->setCurrentProgram(13); };
+        if (c.fromAnotherThread)
+            std::thread(pick).join();
+        else
+            pick();
+
+        // "Lead Edge Cutter": Steel Clip at 4x; a new instance holds Tape Alloy at 2x.
+        ASSERT_TRUE(ovk::test::runMessageLoopUntil([&] { return parameter(*instance, 0).getCurrentValueAsText() == "Steel Clip"; }));
+        auto copy = restoredCopyOf(*instance);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(parameter(*copy, 10).getCurrentValueAsText(), "4x");
+        EXPECT_EQ(hostValuesOf(*instance), hostValuesOf(*copy));
+
+        // A restore after it holds, in the host's view and in the plug-in.
+        restore(*instance, state);
+        for (int block = 0; block < 3; ++block)
+        {
+            SCOPED_TRACE(testing::Message() << "after " << block << " blocks");
+            EXPECT_EQ(hostValuesOf(*instance), hostValuesOf(*restored));
+            copy = restoredCopyOf(*instance);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(hostValuesOf(*copy), hostValuesOf(*restored));
+            processSilence(*instance);
+        }
+        instance->releaseResources();
+    }
+}
+
+// A transport whose playing state the test sets.
+class TestPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo position;
+        position.setTimeInSamples(0);
+        position.setIsPlaying(playing.load());
+        return position;
+    }
+
+    std::atomic<bool> playing { false };
+};
+
+// Processes blocks on a thread of the host's own, as its audio thread does: what a block
+// reports back then reaches the edit controller only from the host's message loop, which a
+// state read runs first.
+void processOnAudioThread(juce::AudioPluginInstance& instance, int blocks)
+{
+    std::thread([&]
+                {
+                    for (int block = 0; block < blocks; ++block)
+                        processSilence(instance);
+                })
+        .join();
+}
+
+TEST_F(Vst3HostTest, ARestoreHoldsThroughBlocksTheHostBypasses)
+{
+    // A project saved with the host's bypass on: the adapter's parameter after our fourteen.
+    // The blocks after its restore go to processBlockBypassed.
+    const auto source = createInstance();
+    ASSERT_NE(source, nullptr);
+    const std::pair<int, float> changes[] = { { 0, 0.5f }, { 2, 0.9f }, { 5, 0.5f }, { 10, 0.0f }, { 14, 1.0f } };
+    for (const auto& [index, value] : changes)
+        parameter(*source, index).setValueNotifyingHost(value);
+    const auto state = stateOf(*source);
+    const auto restored = restoredCopyOf(*source);
+    ASSERT_NE(restored, nullptr);
+    ASSERT_EQ(parameter(*restored, 14).getValue(), 1.0f);
+
+    struct Case
+    {
+        const char* transport;
+        bool playingFirst;
+    };
+    const Case cases[] = { { "stopped", false }, { "playing, then stopped", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.transport);
+        const auto instance = createInstance();
+        ASSERT_NE(instance, nullptr);
+        TestPlayHead transport;
+        transport.playing = c.playingFirst;
+        instance->setPlayHead(&transport);
+        instance->prepareToPlay(44100.0, 256);
+        processOnAudioThread(*instance, 1);
+
+        instance->setCurrentProgram(13);
+        restore(*instance, state);
+
+        processOnAudioThread(*instance, 3);
+        EXPECT_EQ(hostValuesOf(*instance), hostValuesOf(*restored));
+
+        transport.playing = false;
+        processOnAudioThread(*instance, 2);
+        EXPECT_EQ(hostValuesOf(*instance), hostValuesOf(*restored));
+        const auto copy = restoredCopyOf(*instance);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(hostValuesOf(*copy), hostValuesOf(*restored)) << "held by the plug-in";
+        EXPECT_TRUE(passesAudioUntouched(*instance)) << "the host bypass is on";
+
+        instance->releaseResources();
+        instance->setPlayHead(nullptr);
+    }
+}
+
+// pluginval's state, automation and program tests, in the order of runs that failed, on a
+// thread of their own as pluginval runs them: values and blocks come from that thread,
+// states and programs are handed over on the host's message thread while the test waits.
+// Neither is the plug-in's own message thread, which is a thread of its adapter's while no
+// editor has brought the host's run loop.
 class PluginvalStateSequences
 {
 public:
@@ -585,6 +730,18 @@ private:
                 automate(parameter(static_cast<int>(random() % ours)));
             processSilence(instance);
         }
+
+        // "Plugin programs": five random programs, then the one that was current, each picked
+        // on the host's message thread as its program menu picks them. JUCE's host forwards
+        // values set on another thread from its message loop, 60 times a second, and would
+        // hand the automation's last values to the plug-in after a program picked sooner than
+        // that (a pluginval run leaves far more time between its tests): reading the state
+        // first lets it forward them, as it does before every state call.
+        (void) stateOnMessageThread();
+        const auto current = instance.getCurrentProgram();
+        for (int n = 0; n < 5; ++n)
+            pickProgramOnMessageThread(static_cast<int>(random() % static_cast<std::uint32_t>(instance.getNumPrograms())));
+        pickProgramOnMessageThread(current);
 
         // "Plugin state restoration": for each parameter in turn, a random value (between a
         // choice's steps too), then the state from before, and the value read at once.
@@ -651,13 +808,19 @@ private:
         onMessageThread([&] { restore(instance, state); });
     }
 
+    void pickProgramOnMessageThread(int program)
+    {
+        onMessageThread([&] { instance.setCurrentProgram(program); });
+    }
+
     juce::AudioPluginInstance& instance;
     std::mt19937 random;
 };
 
 TEST_F(Vst3HostTest, PluginvalsStateTestsReadEveryRestoredValueAtOnce)
 {
-    for (const std::uint32_t seed : { 1u, 2u, 3u })
+    // pluginval draws its values and programs from a seed of its own for each run.
+    for (std::uint32_t seed = 1; seed <= 32; ++seed)
     {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         const auto instance = createInstance();

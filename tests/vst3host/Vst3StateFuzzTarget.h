@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wshadow", "-Wsign-conversion", "-Wzero-as-null-pointer-constant", "-Wnon-virtual-dtor")
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+namespace ovk::fuzz
+{
+// The fuzz entry point for the built VST3 bundle's component state: bytes go to the
+// component's setState as a host hands over a project's state, once through a stream that
+// offers its size (ISizeableStream, as hosts' memory streams do, which the adapter reads
+// first) and once through one that does not. Each starts from the same state of the
+// plug-in. What no input may do: change anything when it is refused (getState's bytes stay
+// exactly as they were), leave a parameter that is not finite or lies outside its range when
+// it is accepted, or be accepted through one stream and refused through the other.
+//
+// Loads the bundle through JUCE's VST3 hosting; needs JUCE's message manager, and runs on
+// its thread, as a host's UI thread calls setState.
+class Vst3StateFuzzTarget
+{
+public:
+    Vst3StateFuzzTarget();
+    ~Vst3StateFuzzTarget();
+
+    Vst3StateFuzzTarget(const Vst3StateFuzzTarget&) = delete;
+    Vst3StateFuzzTarget& operator=(const Vst3StateFuzzTarget&) = delete;
+
+    // An empty text when the bundle loaded.
+    juce::String loadError() const { return error; }
+
+    // What went wrong, or an empty text; a crash or a sanitizer report shows on its own.
+    juce::String restoreComponentState(const std::uint8_t* data, std::size_t size);
+
+    enum class Stream
+    {
+        withSize,
+        withoutSize
+    };
+
+    // The component's own calls, for tests that look at one input closely.
+    Steinberg::tresult setState(Stream stream, const void* data, std::size_t size);
+    juce::MemoryBlock getState();
+    juce::AudioPluginInstance& instance() { return *plugin; }
+
+private:
+    juce::String checkParameters(const juce::MemoryBlock& state) const;
+
+    juce::String error;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    Steinberg::Vst::IComponent* component = nullptr;
+    juce::MemoryBlock startingState;
+    // Each of our parameters' plain values at the ends of its range, by id, as the plug-in
+    // itself writes them into its state.
+    std::map<juce::String, std::pair<double, double>> ranges;
+};
+} // namespace ovk::fuzz
