@@ -503,7 +503,7 @@ TEST_F(Vst3HostTest, AChangeTheHostMakesAfterARestoreStays)
         instance->prepareToPlay(44100.0, 256);
         processSilence(*instance);
 
-        // A program change just before the restore leaves values for the next block too.
+        // A program change just before the restore, whose values must not come back after it.
         instance->setCurrentProgram(13);
         restore(*instance, state);
 

@@ -564,7 +564,7 @@ TEST_F(ExpansionFiles, APresetWhoseOwnFileThePresetReaderWouldRefuseIsLeftOut)
         { "more bytes than a preset file may have",
           "<OrvaneQuellorVynPreset name=\"Big\"><PARAMETERS>"
               + juce::String::repeatedString("<PARAM id=\"drive\" value=\"" + bigValue + "\"/>",
-                                             (int) (presetLimits.maxBytes / bigValue.length()) + 1)
+                                             (int) presetLimits.maxBytes / bigValue.length() + 1)
               + "</PARAMETERS></OrvaneQuellorVynPreset>",
           Refusal::none },
         // Small in the bank, but every quote is written as "&quot;".
