@@ -40,6 +40,11 @@
 #    a program the host picks applies its values: while the host is inside that call, its
 #    thread counts as the message thread for values and gestures, as it is on the other
 #    platforms.
+# 6. JuceVST3EditController::Param::fromString (getParamValueByString) read a host's text with
+#    the parameter's getValueForText, which gave NaN for "nan", the first choice for any text
+#    that is no choice, and asserted on a value outside the range, and always answered success.
+#    It now reads it with ovk::readTypedValue (engine/TypedValue.h), as the CLAP deliverable
+#    does, and refuses a text that holds no value of the parameter (kResultFalse).
 
 # Reads JUCE's module file `relative` into the variable named by `text_variable` and makes it
 # a configure dependency.
@@ -90,7 +95,7 @@ function(_ovk_write_juce_copy root relative text)
 endfunction()
 
 # The passages of JUCE's VST3 adapter (VST3/juce_VST3_Wrapper.cpp) that change, in the order
-# of the file; see 4 and 5 above. Each comment of ours in them starts with "ovk:".
+# of the file; see 4 to 6 above. Each comment of ours in them starts with "ovk:".
 function(_ovk_patch_vst3_wrapper text_variable relative)
     set(text "${${text_variable}}")
 
@@ -99,8 +104,38 @@ function(_ovk_patch_vst3_wrapper text_variable relative)
 #include <juce_audio_processors/format_types/juce_LegacyAudioParameter.cpp>
 ]==] [==[
 #include "../utility/juce_LinuxMessageThread.h"
+#include "engine/TypedValue.h"
 #include "plugin/Vst3ComponentState.h"
 #include <juce_audio_processors/format_types/juce_LegacyAudioParameter.cpp>
+]==])
+
+    _ovk_replace_in_juce_text(text "${relative}" [==[
+        bool fromString (const Vst::TChar* text, Vst::ParamValue& outValueNormalized) const override
+        {
+            if (! LegacyAudioParameter::isLegacy (&param))
+            {
+                outValueNormalized = param.getValueForText (getStringFromVstTChars (text));
+                return true;
+            }
+
+            return false;
+        }
+]==] [==[
+        // ovk: a host's text is read as the CLAP deliverable reads it, and refused when it holds
+        // no value of the parameter.
+        bool fromString (const Vst::TChar* text, Vst::ParamValue& outValueNormalized) const override
+        {
+            if (text == nullptr || LegacyAudioParameter::isLegacy (&param))
+                return false;
+
+            const auto value = ovk::readTypedValue (param, getStringFromVstTChars (text));
+
+            if (! value.has_value())
+                return false;
+
+            outValueNormalized = *value;
+            return true;
+        }
 ]==])
 
     _ovk_replace_in_juce_text(text "${relative}" [==[
