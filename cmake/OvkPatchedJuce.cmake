@@ -45,6 +45,11 @@
 #    that is no choice, and asserted on a value outside the range, and always answered success.
 #    It now reads it with ovk::readTypedValue (engine/TypedValue.h), as the CLAP deliverable
 #    does, and refuses a text that holds no value of the parameter (kResultFalse).
+# 7. JuceVST3Component::readFromMemoryStream wrote every piece a host's stream gave to the start
+#    of its buffer, so a host whose IBStream::read gives fewer bytes than asked (which the
+#    interface allows) had a valid state refused; readFromUnknownStream gathered up to 2 GiB.
+#    Both now read with ovk::vst3::readStateStream (plugin/Vst3ComponentState), each piece
+#    after the last and no more than the largest state it accepts.
 
 # Reads JUCE's module file `relative` into the variable named by `text_variable` and makes it
 # a configure dependency.
@@ -95,7 +100,7 @@ function(_ovk_write_juce_copy root relative text)
 endfunction()
 
 # The passages of JUCE's VST3 adapter (VST3/juce_VST3_Wrapper.cpp) that change, in the order
-# of the file; see 4 to 6 above. Each comment of ours in them starts with "ovk:".
+# of the file; see 4 to 7 above. Each comment of ours in them starts with "ovk:".
 function(_ovk_patch_vst3_wrapper text_variable relative)
     set(text "${${text_variable}}")
 
@@ -288,30 +293,127 @@ function(_ovk_patch_vst3_wrapper text_variable relative)
     }
 
     bool readFromMemoryStream (IBStream* state)
+    {
+        FUnknownPtr<ISizeableStream> s (state);
+        Steinberg::int64 size = 0;
+
+        if (s != nullptr
+             && s->getStreamSize (size) == kResultOk
+             && size > 0
+             && size < 1024 * 1024 * 100) // (some hosts seem to return junk for the size)
+        {
+            MemoryBlock block (static_cast<size_t> (size));
+
+            // turns out that Cubase 9 might give you the incorrect stream size :-(
+            Steinberg::int32 bytesRead = 1;
+            int len;
+
+            for (len = 0; bytesRead > 0 && len < static_cast<int> (block.getSize()); len += bytesRead)
+                if (state->read (block.getData(), static_cast<int32> (block.getSize()), &bytesRead) != kResultOk)
+                    break;
+
+            if (len == 0)
+                return false;
+
+            block.setSize (static_cast<size_t> (len));
+
+            // Adobe Audition CS6 hack to avoid trying to use corrupted streams:
+            if (getHostType().isAdobeAudition())
+                if (block.getSize() >= 5 && memcmp (block.getData(), "VC2!E", 5) == 0)
+                    return false;
+
+            loadStateData (block.getData(), (int) block.getSize());
+            return true;
+        }
+
+        return false;
+    }
+
+    bool readFromUnknownStream (IBStream* state)
+    {
+        MemoryOutputStream allData;
+
+        {
+            const size_t bytesPerBlock = 4096;
+            HeapBlock<char> buffer (bytesPerBlock);
+
+            for (;;)
+            {
+                Steinberg::int32 bytesRead = 0;
+                auto status = state->read (buffer, (Steinberg::int32) bytesPerBlock, &bytesRead);
+
+                if (bytesRead <= 0 || (status != kResultTrue && ! getHostType().isWavelab()))
+                    break;
+
+                allData.write (buffer, static_cast<size_t> (bytesRead));
+            }
+        }
+
+        const size_t dataSize = allData.getDataSize();
+
+        if (dataSize <= 0 || dataSize >= 0x7fffffff)
+            return false;
+
+        loadStateData (allData.getData(), (int) dataSize);
+        return true;
+    }
 ]==] [==[
         return setStateInformation (data, size);
     }
 
-    // ovk: returns whether it read the stream; `accepted` tells whether the state was.
+    // ovk: a host's read may give fewer bytes than asked for (Cubase 9's size may be wrong
+    // too): the stream is read a piece at a time, each after the last, to its end or its stated
+    // size, and no further than the largest state we accept.
+    std::vector<char> readStatePieces (IBStream* state, std::optional<uint64> statedSize, bool readPastAFailure)
+    {
+        return ovk::vst3::readStateStream (
+            [state, readPastAFailure] (void* destination, int numBytes)
+            {
+                Steinberg::int32 bytesRead = 0;
+                const auto status = state->read (destination, (Steinberg::int32) numBytes, &bytesRead);
+                return status == kResultOk || readPastAFailure ? (int) bytesRead : 0;
+            },
+            statedSize);
+    }
+
+    // ovk: both return whether they read the stream; `accepted` tells whether the state was.
     bool readFromMemoryStream (IBStream* state, bool& accepted)
-]==])
+    {
+        FUnknownPtr<ISizeableStream> s (state);
+        Steinberg::int64 size = 0;
 
-    _ovk_replace_in_juce_text(text "${relative}" [==[
-            loadStateData (block.getData(), (int) block.getSize());
-]==] [==[
-            accepted = loadStateData (block.getData(), (int) block.getSize());
-]==])
+        if (s != nullptr
+             && s->getStreamSize (size) == kResultOk
+             && size > 0
+             && size < 1024 * 1024 * 100) // (some hosts seem to return junk for the size)
+        {
+            const auto block = readStatePieces (state, (uint64) size, false);
 
-    _ovk_replace_in_juce_text(text "${relative}" [==[
-    bool readFromUnknownStream (IBStream* state)
-]==] [==[
+            if (block.empty())
+                return false;
+
+            // Adobe Audition CS6 hack to avoid trying to use corrupted streams:
+            if (getHostType().isAdobeAudition())
+                if (block.size() >= 5 && memcmp (block.data(), "VC2!E", 5) == 0)
+                    return false;
+
+            accepted = loadStateData (block.data(), (int) block.size());
+            return true;
+        }
+
+        return false;
+    }
+
     bool readFromUnknownStream (IBStream* state, bool& accepted)
-]==])
+    {
+        const auto block = readStatePieces (state, {}, getHostType().isWavelab());
 
-    _ovk_replace_in_juce_text(text "${relative}" [==[
-        loadStateData (allData.getData(), (int) dataSize);
-]==] [==[
-        accepted = loadStateData (allData.getData(), (int) dataSize);
+        if (block.empty())
+            return false;
+
+        accepted = loadStateData (block.data(), (int) block.size());
+        return true;
+    }
 ]==])
 
     _ovk_replace_in_juce_text(text "${relative}" [==[
