@@ -39,7 +39,8 @@
 #    not), and which outlives a restore. The host's UI thread calls setParamNormalized, where
 #    a program the host picks applies its values: while the host is inside that call, its
 #    thread counts as the message thread for values and gestures, as it is on the other
-#    platforms.
+#    platforms. A thread that is inside process() at the same time is the host's audio thread,
+#    which must never be told of a value there: it keeps the queued path.
 # 6. JuceVST3EditController::Param::fromString (getParamValueByString) read a host's text with
 #    the parameter's getValueForText, which gave NaN for "nan", the first choice for any text
 #    that is no choice, and asserted on a value outside the range, and always answered success.
@@ -170,13 +171,15 @@ function(_ovk_patch_vst3_wrapper text_variable relative)
     // Linux only while an editor has brought the host's run loop. A value we change while the
     // host is inside that call (the values of a program it picked) is told to the host there,
     // as on the message thread, instead of being queued for the output of a later block.
+    // The thread inside process() is the host's audio thread, which keeps the queued path.
     tresult PLUGIN_API setParamNormalized (Vst::ParamID tag, Vst::ParamValue value) override
     {
-        const ScopedValueSetter<bool> scope (insideHostSetParamNormalized, true);
+        const ScopedValueSetter<bool> scope (insideHostSetParamNormalized, ! insideProcess);
         return EditController::setParamNormalized (tag, value);
     }
 
     static inline thread_local bool insideHostSetParamNormalized = false;
+    static inline thread_local bool insideProcess = false;
 
     static bool isHostEditThread()
     {
@@ -431,6 +434,19 @@ function(_ovk_patch_vst3_wrapper text_variable relative)
 
             if (readFromUnknownStream (state, accepted))
                 return accepted ? kResultTrue : kResultFalse;
+]==])
+
+    _ovk_replace_in_juce_text(text "${relative}" [==[
+    tresult PLUGIN_API process (Vst::ProcessData& data) override
+    {
+        if (pluginInstance == nullptr)
+]==] [==[
+    tresult PLUGIN_API process (Vst::ProcessData& data) override
+    {
+        // ovk: see setParamNormalized.
+        const ScopedValueSetter<bool> audioThread (JuceVST3EditController::insideProcess, true);
+
+        if (pluginInstance == nullptr)
 ]==])
 
     set(${text_variable} "${text}" PARENT_SCOPE)
