@@ -23,11 +23,6 @@ namespace ovk::vst3
 // The patched adapter (cmake/OvkPatchedJuce.cmake) restores every state through here: the
 // state comes from the host's project, so it is read as hostile input, every size checked
 // against the bytes that are there before it is used.
-// The most bytes a state may hold: our processor's block with as much text as a host state
-// may hold, and the adapter's trailer, with room to spare. A longer state is refused, and a
-// host's stream is read no further.
-constexpr std::size_t maxComponentStateBytes = (std::size_t { 1 } << 20) + 4096;
-
 struct ComponentStateParts
 {
     // Inside the bytes that were split.
@@ -36,6 +31,11 @@ struct ComponentStateParts
     // Empty when the state carries no private data.
     std::optional<bool> hostBypass;
 };
+
+// The most bytes a state may hold: our processor's block with as much text as a host state
+// may hold, and the adapter's trailer, with room to spare. A longer state is refused, and a
+// host's stream is read no further.
+constexpr std::size_t maxComponentStateBytes = (std::size_t { 1 } << 20) + 4096;
 
 // The parts of a state, or nothing when the state ends in a trailer that is not exactly one
 // the adapter writes: sizes that do not fit, separator bytes that are not zero, private data

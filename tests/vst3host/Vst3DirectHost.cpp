@@ -24,9 +24,9 @@ template <typename Interface>
 class HostObject : public Interface
 {
 public:
-    tresult PLUGIN_API queryInterface(const TUID iid, void** object) override
+    tresult PLUGIN_API queryInterface(const TUID wanted, void** object) override
     {
-        if (FUnknownPrivate::iidEqual(iid, Interface::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+        if (FUnknownPrivate::iidEqual(wanted, Interface::iid) || FUnknownPrivate::iidEqual(wanted, FUnknown::iid))
         {
             *object = static_cast<Interface*>(this);
             return kResultOk;

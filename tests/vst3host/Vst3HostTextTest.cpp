@@ -40,30 +40,36 @@ juce::String textForValue(Vst3DirectHost& host, const char* parameterId, double 
     return juce::String(juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(text)));
 }
 
-TEST(Vst3HostText, TypedTextsReadAsInTheClapModuleInACommaDecimalLocale)
+// The bundle loaded in a process whose locale reads numbers with a decimal comma.
+class Vst3BundleInACommaDecimalLocale : public testing::Test
 {
-    const CommaDecimalLocale locale;
-    ASSERT_EQ(locale.error(), "");
-    Vst3DirectHost host;
-    ASSERT_EQ(host.loadError(), "");
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(locale.error(), "");
+        ASSERT_EQ(host.loadError(), "");
+    }
 
+    const CommaDecimalLocale locale;
+    Vst3DirectHost host;
+};
+
+TEST_F(Vst3BundleInACommaDecimalLocale, TypedTextsReadAsInTheClapModule)
+{
     for (const auto& typed : hosttext::typedTexts())
     {
         SCOPED_TRACE(testing::Message() << typed.parameterId << " \"" << typed.text << "\"");
         const auto value = valueForText(host, typed.parameterId, typed.text);
         ASSERT_EQ(value.has_value(), typed.normalised.has_value()) << (value.has_value() ? "read as " + std::to_string(*value) : "refused");
         if (value.has_value())
+        {
             EXPECT_NEAR(*value, *typed.normalised, 1.0e-6);
+        }
     }
 }
 
-TEST(Vst3HostText, EveryValuesOwnTextReadsBackAsItInACommaDecimalLocale)
+TEST_F(Vst3BundleInACommaDecimalLocale, EveryValuesOwnTextReadsBackAsIt)
 {
-    const CommaDecimalLocale locale;
-    ASSERT_EQ(locale.error(), "");
-    Vst3DirectHost host;
-    ASSERT_EQ(host.loadError(), "");
-
     for (const auto* id : ovk::ParameterIds::all)
     {
         Steinberg::Vst::ParameterInfo info {};

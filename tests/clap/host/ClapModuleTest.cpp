@@ -308,20 +308,31 @@ TEST_F(ClapModuleTest, TheFourteenParameters)
     EXPECT_FALSE(params->value_to_text(p, 42u, 0.0, text, sizeof(text)));
 }
 
-// Texts a host hands over for a value, as its user typed them, in a process whose locale reads
-// numbers with a decimal comma, as a host built on Qt sets it: the VST3 bundle reads the same
+// A plug-in of the module in a process whose locale reads numbers with a decimal comma, as a
+// host built on Qt sets it.
+class ClapModuleInACommaDecimalLocale : public ClapModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        ClapModuleTest::SetUp();
+        ASSERT_EQ(locale.error(), "");
+        p = create(newHost());
+        ASSERT_NE(p, nullptr);
+        params = extension<clap_plugin_params>(p, CLAP_EXT_PARAMS);
+        ASSERT_NE(params, nullptr);
+    }
+
+    const hosttext::CommaDecimalLocale locale;
+    const clap_plugin* p = nullptr;
+    const clap_plugin_params* params = nullptr;
+};
+
+// Texts a host hands over for a value, as its user typed them: the VST3 bundle reads the same
 // texts alike (tests/vst3host). A text that names no value must not become 0, the first
 // choice or "Off", and none becomes NaN.
-TEST_F(ClapModuleTest, TypedTextsReadAsInTheVst3BundleInACommaDecimalLocale)
+TEST_F(ClapModuleInACommaDecimalLocale, TypedTextsReadAsInTheVst3Bundle)
 {
-    const hosttext::CommaDecimalLocale locale;
-    ASSERT_EQ(locale.error(), "");
-    auto& host = newHost();
-    const auto* p = create(host);
-    ASSERT_NE(p, nullptr);
-    const auto* params = extension<clap_plugin_params>(p, CLAP_EXT_PARAMS);
-    ASSERT_NE(params, nullptr);
-
     for (const auto& typed : hosttext::typedTexts())
     {
         SCOPED_TRACE(testing::Message() << typed.parameterId << " \"" << typed.text << "\"");
@@ -343,16 +354,8 @@ TEST_F(ClapModuleTest, TypedTextsReadAsInTheVst3BundleInACommaDecimalLocale)
     }
 }
 
-TEST_F(ClapModuleTest, EveryValuesOwnTextReadsBackAsItInACommaDecimalLocale)
+TEST_F(ClapModuleInACommaDecimalLocale, EveryValuesOwnTextReadsBackAsIt)
 {
-    const hosttext::CommaDecimalLocale locale;
-    ASSERT_EQ(locale.error(), "");
-    auto& host = newHost();
-    const auto* p = create(host);
-    ASSERT_NE(p, nullptr);
-    const auto* params = extension<clap_plugin_params>(p, CLAP_EXT_PARAMS);
-    ASSERT_NE(params, nullptr);
-
     for (std::uint32_t i = 0; i < params->count(p); ++i)
     {
         clap_param_info info {};
