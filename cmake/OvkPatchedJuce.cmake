@@ -171,15 +171,36 @@ function(_ovk_patch_vst3_wrapper text_variable relative)
     // Linux only while an editor has brought the host's run loop. A value we change while the
     // host is inside that call (the values of a program it picked) is told to the host there,
     // as on the message thread, instead of being queued for the output of a later block.
-    // The thread inside process() is the host's audio thread, which keeps the queued path.
+    // The thread inside the component's process() is the host's audio thread, which keeps the
+    // queued path.
     tresult PLUGIN_API setParamNormalized (Vst::ParamID tag, Vst::ParamValue value) override
     {
-        const ScopedValueSetter<bool> scope (insideHostSetParamNormalized, ! insideProcess);
+        const auto fromAudioThread = std::this_thread::get_id() == threadInsideProcess.load();
+        const ScopedValueSetter<bool> scope (insideHostSetParamNormalized, ! fromAudioThread);
         return EditController::setParamNormalized (tag, value);
     }
 
     static inline thread_local bool insideHostSetParamNormalized = false;
-    static inline thread_local bool insideProcess = false;
+
+    // Not a thread_local: the first use of one in a plug-in on a thread allocates it there.
+    std::atomic<std::thread::id> threadInsideProcess {};
+
+    struct ScopedThreadInsideProcess
+    {
+        explicit ScopedThreadInsideProcess (JuceVST3EditController* c) : controller (c)
+        {
+            if (controller != nullptr)
+                controller->threadInsideProcess = std::this_thread::get_id();
+        }
+
+        ~ScopedThreadInsideProcess()
+        {
+            if (controller != nullptr)
+                controller->threadInsideProcess = std::thread::id();
+        }
+
+        JuceVST3EditController* const controller;
+    };
 
     static bool isHostEditThread()
     {
@@ -443,8 +464,8 @@ function(_ovk_patch_vst3_wrapper text_variable relative)
 ]==] [==[
     tresult PLUGIN_API process (Vst::ProcessData& data) override
     {
-        // ovk: see setParamNormalized.
-        const ScopedValueSetter<bool> audioThread (JuceVST3EditController::insideProcess, true);
+        // ovk: see JuceVST3EditController::setParamNormalized.
+        const JuceVST3EditController::ScopedThreadInsideProcess audioThread (juceVST3EditController.get());
 
         if (pluginInstance == nullptr)
 ]==])
