@@ -5,6 +5,7 @@
 // block's output changes, never as performEdit or a gesture on the audio thread.
 
 #include "Vst3DirectHost.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 namespace
 {
+using ovk::test::RealtimeGuard;
 using ovk::test::Vst3DirectHost;
 
 TEST(Vst3AudioThread, AProgramPickedFromInsideProcessIsQueuedNotPerformed)
@@ -21,17 +23,18 @@ TEST(Vst3AudioThread, AProgramPickedFromInsideProcessIsQueuedNotPerformed)
     ASSERT_EQ(host.loadError(), "");
     ASSERT_TRUE(host.startProcessing());
 
-    std::map<Steinberg::Vst::ParamID, double> output;
+    // "Lead Edge Cutter": Steel Clip at 4x, where a new instance holds Tape Alloy at 2x.
+    Vst3DirectHost::Block first(256);
+    Vst3DirectHost::Block picking(256, [&] { host.controller().setParamNormalized(host.programParameterId(), 13.0 / 69.0); });
     std::thread::id audioThread;
     std::thread([&]
                 {
                     audioThread = std::this_thread::get_id();
-                    host.process(256); // a first block, as a host's audio thread starts
-                    // "Lead Edge Cutter": Steel Clip at 4x, where a new instance holds Tape
-                    // Alloy at 2x.
-                    output = host.process(256, [&] { host.controller().setParamNormalized(host.programParameterId(), 13.0 / 69.0); });
+                    EXPECT_EQ(host.process(first), Steinberg::kResultOk);
+                    EXPECT_EQ(host.process(picking), Steinberg::kResultOk);
                 })
         .join();
+    auto output = picking.outputChanges();
 
     for (const auto& edit : host.edits())
         EXPECT_NE(edit.thread, audioThread) << "the host was told of parameter " << edit.id << " on its audio thread";
@@ -50,5 +53,27 @@ TEST(Vst3AudioThread, AProgramPickedFromInsideProcessIsQueuedNotPerformed)
                                 return edit.kind == Vst3DirectHost::Edit::Kind::perform && edit.id == host.parameterId("mode")
                                        && edit.value == 1.0 && edit.thread == std::this_thread::get_id();
                             }));
+}
+
+// What marks the thread inside process() costs that thread nothing: a host may move its
+// processing to a new thread, whose first block allocates nothing either.
+TEST(Vst3AudioThread, TheFirstBlockOnANewThreadAllocatesNothing)
+{
+    Vst3DirectHost host;
+    ASSERT_EQ(host.loadError(), "");
+    ASSERT_TRUE(host.startProcessing());
+
+    Vst3DirectHost::Block block(256);
+    ASSERT_EQ(host.process(block), Steinberg::kResultOk);
+    std::size_t heapCalls = 0;
+    std::thread([&]
+                {
+                    const RealtimeGuard guard;
+                    EXPECT_EQ(host.process(block), Steinberg::kResultOk);
+                    heapCalls = guard.heapCalls();
+                })
+        .join();
+    // (The adapter takes the framework's callback lock in every block.)
+    EXPECT_EQ(heapCalls, 0u);
 }
 } // namespace

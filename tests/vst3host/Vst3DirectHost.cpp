@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <deque>
 #include <utility>
 
 namespace ovk::test
@@ -44,7 +43,7 @@ public:
 class InputChanges final : public HostObject<Vst::IParameterChanges>
 {
 public:
-    explicit InputChanges(const std::function<void()>& whileRead) : onRead(whileRead) {}
+    explicit InputChanges(std::function<void()> whileRead) : onRead(std::move(whileRead)) {}
 
     int32 PLUGIN_API getParameterCount() override
     {
@@ -71,11 +70,16 @@ public:
         return juce::isPositiveAndBelow(index, getParameterCount()) ? &queues[static_cast<size_t>(index)] : nullptr;
     }
 
+    // Called on the audio thread: the queues were made room for before.
     Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID& id, int32& index) override
     {
         auto found = std::find_if(queues.begin(), queues.end(), [id](const Queue& queue) { return queue.id == id; });
         if (found == queues.end())
+        {
+            if (queues.size() == queues.capacity())
+                return nullptr;
             found = queues.emplace(queues.end(), id);
+        }
         index = static_cast<int32>(found - queues.begin());
         return &*found;
     }
@@ -120,8 +124,7 @@ private:
         bool hasValue = false;
     };
 
-    // Queues handed to the plug-in stay where they are.
-    std::deque<Queue> queues;
+    std::vector<Queue> queues = [] { std::vector<Queue> room; room.reserve(64); return room; }();
 };
 } // namespace
 
@@ -285,37 +288,53 @@ bool Vst3DirectHost::startProcessing()
     return true;
 }
 
-std::map<Steinberg::Vst::ParamID, double> Vst3DirectHost::process(int samples, const std::function<void()>& duringProcess)
+struct Vst3DirectHost::Block::Parts
 {
+    Parts(int samples, std::function<void()> duringProcess) : inputChanges(std::move(duringProcess))
+    {
+        for (auto& channel : channels)
+            channel.assign(static_cast<size_t>(samples), 0.0f);
+        in = { channels[0].data(), channels[1].data() };
+        out = { channels[2].data(), channels[3].data() };
+        inputBus.numChannels = 2;
+        inputBus.channelBuffers32 = in.data();
+        outputBus.numChannels = 2;
+        outputBus.channelBuffers32 = out.data();
+
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = samples;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &inputBus;
+        data.outputs = &outputBus;
+        data.inputParameterChanges = &inputChanges;
+        data.outputParameterChanges = &outputChanges;
+    }
+
     std::array<std::vector<float>, 4> channels;
-    for (auto& channel : channels)
-        channel.assign(static_cast<size_t>(samples), 0.0f);
-    std::array<float*, 2> in { channels[0].data(), channels[1].data() };
-    std::array<float*, 2> out { channels[2].data(), channels[3].data() };
-
-    Vst::AudioBusBuffers inputBus {};
-    inputBus.numChannels = 2;
-    inputBus.channelBuffers32 = in.data();
-    Vst::AudioBusBuffers outputBus {};
-    outputBus.numChannels = 2;
-    outputBus.channelBuffers32 = out.data();
-
-    InputChanges inputChanges(duringProcess);
+    std::array<float*, 2> in {}, out {};
+    Vst::AudioBusBuffers inputBus {}, outputBus {};
+    InputChanges inputChanges;
     OutputChanges outputChanges;
-
     Vst::ProcessData data {};
-    data.processMode = Vst::kRealtime;
-    data.symbolicSampleSize = Vst::kSample32;
-    data.numSamples = samples;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inputBus;
-    data.outputs = &outputBus;
-    data.inputParameterChanges = &inputChanges;
-    data.outputParameterChanges = &outputChanges;
+};
 
-    EXPECT_EQ(audioProcessor->process(data), kResultOk);
-    return outputChanges.lastValues();
+Vst3DirectHost::Block::Block(int samples, std::function<void()> duringProcess)
+    : parts(std::make_unique<Parts>(samples, std::move(duringProcess)))
+{
+}
+
+Vst3DirectHost::Block::~Block() = default;
+
+std::map<Steinberg::Vst::ParamID, double> Vst3DirectHost::Block::outputChanges() const
+{
+    return parts->outputChanges.lastValues();
+}
+
+Steinberg::tresult Vst3DirectHost::process(Block& block)
+{
+    return audioProcessor->process(block.parts->data);
 }
 
 std::vector<Vst3DirectHost::Edit> Vst3DirectHost::edits() const

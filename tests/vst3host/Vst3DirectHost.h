@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -49,10 +50,26 @@ public:
     // Readies the component for process calls of up to 512 samples, stereo in and out.
     bool startProcessing();
 
-    // One process call of `samples` samples of silence on the calling thread. While the plug-in
-    // reads the block's parameter changes (inside process()), the host calls duringProcess.
-    // Returns the last value of each parameter in the block's output changes.
-    std::map<Steinberg::Vst::ParamID, double> process(int samples, const std::function<void()>& duringProcess = {});
+    // One process call of silence, stereo in and out, whose buffers and parameter changes are
+    // all made before the call. While the plug-in reads the block's parameter changes (inside
+    // process()), the host calls duringProcess.
+    class Block
+    {
+    public:
+        explicit Block(int samples, std::function<void()> duringProcess = {});
+        ~Block();
+
+        // The last value of each parameter in the block's output changes.
+        std::map<Steinberg::Vst::ParamID, double> outputChanges() const;
+
+    private:
+        friend class Vst3DirectHost;
+        struct Parts;
+        std::unique_ptr<Parts> parts;
+    };
+
+    // Processes the block on the calling thread.
+    Steinberg::tresult process(Block& block);
 
     struct Edit
     {
