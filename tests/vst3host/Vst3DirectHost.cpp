@@ -133,7 +133,8 @@ class Vst3DirectHost::HostContext final : public HostObject<Vst::IHostApplicatio
 public:
     tresult PLUGIN_API getName(Vst::String128 name) override
     {
-        const auto text = juce::String("ovk direct host").toUTF16();
+        const juce::String ours("ovk direct host");
+        const auto text = ours.toUTF16();
         std::memcpy(name, text.getAddress(), (static_cast<size_t>(text.length()) + 1) * sizeof(Vst::TChar));
         return kResultOk;
     }

@@ -20,7 +20,8 @@ using hosttext::CommaDecimalLocale;
 
 std::optional<double> valueForText(Vst3DirectHost& host, const char* parameterId, const char* text)
 {
-    auto utf16 = juce::String::fromUTF8(text).toUTF16();
+    const auto typed = juce::String::fromUTF8(text);
+    const auto utf16 = typed.toUTF16();
     Steinberg::Vst::ParamValue value = -999.0;
     const auto id = host.parameterId(parameterId);
     const auto result = host.controller().getParamValueByString(
