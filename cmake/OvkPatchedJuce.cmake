@@ -39,7 +39,18 @@
 #    not), and which outlives a restore. The host's UI thread calls setParamNormalized, where
 #    a program the host picks applies its values: while the host is inside that call, its
 #    thread counts as the message thread for values and gestures, as it is on the other
-#    platforms.
+#    platforms. A thread that is inside process() at the same time is the host's audio thread,
+#    which must never be told of a value there: it keeps the queued path.
+# 6. JuceVST3EditController::Param::fromString (getParamValueByString) read a host's text with
+#    the parameter's getValueForText, which gave NaN for "nan", the first choice for any text
+#    that is no choice, and asserted on a value outside the range, and always answered success.
+#    It now reads it with ovk::readTypedValue (engine/TypedValue.h), as the CLAP deliverable
+#    does, and refuses a text that holds no value of the parameter (kResultFalse).
+# 7. JuceVST3Component::readFromMemoryStream wrote every piece a host's stream gave to the start
+#    of its buffer, so a host whose IBStream::read gives fewer bytes than asked (which the
+#    interface allows) had a valid state refused; readFromUnknownStream gathered up to 2 GiB.
+#    Both now read with ovk::vst3::readStateStream (plugin/Vst3ComponentState), each piece
+#    after the last and no more than the largest state it accepts.
 
 # Reads JUCE's module file `relative` into the variable named by `text_variable` and makes it
 # a configure dependency.
@@ -90,7 +101,7 @@ function(_ovk_write_juce_copy root relative text)
 endfunction()
 
 # The passages of JUCE's VST3 adapter (VST3/juce_VST3_Wrapper.cpp) that change, in the order
-# of the file; see 4 and 5 above. Each comment of ours in them starts with "ovk:".
+# of the file; see 4 to 7 above. Each comment of ours in them starts with "ovk:".
 function(_ovk_patch_vst3_wrapper text_variable relative)
     set(text "${${text_variable}}")
 
@@ -99,8 +110,38 @@ function(_ovk_patch_vst3_wrapper text_variable relative)
 #include <juce_audio_processors/format_types/juce_LegacyAudioParameter.cpp>
 ]==] [==[
 #include "../utility/juce_LinuxMessageThread.h"
+#include "engine/TypedValue.h"
 #include "plugin/Vst3ComponentState.h"
 #include <juce_audio_processors/format_types/juce_LegacyAudioParameter.cpp>
+]==])
+
+    _ovk_replace_in_juce_text(text "${relative}" [==[
+        bool fromString (const Vst::TChar* text, Vst::ParamValue& outValueNormalized) const override
+        {
+            if (! LegacyAudioParameter::isLegacy (&param))
+            {
+                outValueNormalized = param.getValueForText (getStringFromVstTChars (text));
+                return true;
+            }
+
+            return false;
+        }
+]==] [==[
+        // ovk: a host's text is read as the CLAP deliverable reads it, and refused when it holds
+        // no value of the parameter.
+        bool fromString (const Vst::TChar* text, Vst::ParamValue& outValueNormalized) const override
+        {
+            if (text == nullptr || LegacyAudioParameter::isLegacy (&param))
+                return false;
+
+            const auto value = ovk::readTypedValue (param, getStringFromVstTChars (text));
+
+            if (! value.has_value())
+                return false;
+
+            outValueNormalized = *value;
+            return true;
+        }
 ]==])
 
     _ovk_replace_in_juce_text(text "${relative}" [==[
@@ -130,13 +171,36 @@ function(_ovk_patch_vst3_wrapper text_variable relative)
     // Linux only while an editor has brought the host's run loop. A value we change while the
     // host is inside that call (the values of a program it picked) is told to the host there,
     // as on the message thread, instead of being queued for the output of a later block.
+    // The thread inside the component's process() is the host's audio thread, which keeps the
+    // queued path.
     tresult PLUGIN_API setParamNormalized (Vst::ParamID tag, Vst::ParamValue value) override
     {
-        const ScopedValueSetter<bool> scope (insideHostSetParamNormalized, true);
+        const auto fromAudioThread = std::this_thread::get_id() == threadInsideProcess.load();
+        const ScopedValueSetter<bool> scope (insideHostSetParamNormalized, ! fromAudioThread);
         return EditController::setParamNormalized (tag, value);
     }
 
     static inline thread_local bool insideHostSetParamNormalized = false;
+
+    // Not a thread_local: the first use of one in a plug-in on a thread allocates it there.
+    std::atomic<std::thread::id> threadInsideProcess {};
+
+    struct ScopedThreadInsideProcess
+    {
+        explicit ScopedThreadInsideProcess (JuceVST3EditController* c) : controller (c)
+        {
+            if (controller != nullptr)
+                controller->threadInsideProcess = std::this_thread::get_id();
+        }
+
+        ~ScopedThreadInsideProcess()
+        {
+            if (controller != nullptr)
+                controller->threadInsideProcess = std::thread::id();
+        }
+
+        JuceVST3EditController* const controller;
+    };
 
     static bool isHostEditThread()
     {
@@ -253,30 +317,127 @@ function(_ovk_patch_vst3_wrapper text_variable relative)
     }
 
     bool readFromMemoryStream (IBStream* state)
+    {
+        FUnknownPtr<ISizeableStream> s (state);
+        Steinberg::int64 size = 0;
+
+        if (s != nullptr
+             && s->getStreamSize (size) == kResultOk
+             && size > 0
+             && size < 1024 * 1024 * 100) // (some hosts seem to return junk for the size)
+        {
+            MemoryBlock block (static_cast<size_t> (size));
+
+            // turns out that Cubase 9 might give you the incorrect stream size :-(
+            Steinberg::int32 bytesRead = 1;
+            int len;
+
+            for (len = 0; bytesRead > 0 && len < static_cast<int> (block.getSize()); len += bytesRead)
+                if (state->read (block.getData(), static_cast<int32> (block.getSize()), &bytesRead) != kResultOk)
+                    break;
+
+            if (len == 0)
+                return false;
+
+            block.setSize (static_cast<size_t> (len));
+
+            // Adobe Audition CS6 hack to avoid trying to use corrupted streams:
+            if (getHostType().isAdobeAudition())
+                if (block.getSize() >= 5 && memcmp (block.getData(), "VC2!E", 5) == 0)
+                    return false;
+
+            loadStateData (block.getData(), (int) block.getSize());
+            return true;
+        }
+
+        return false;
+    }
+
+    bool readFromUnknownStream (IBStream* state)
+    {
+        MemoryOutputStream allData;
+
+        {
+            const size_t bytesPerBlock = 4096;
+            HeapBlock<char> buffer (bytesPerBlock);
+
+            for (;;)
+            {
+                Steinberg::int32 bytesRead = 0;
+                auto status = state->read (buffer, (Steinberg::int32) bytesPerBlock, &bytesRead);
+
+                if (bytesRead <= 0 || (status != kResultTrue && ! getHostType().isWavelab()))
+                    break;
+
+                allData.write (buffer, static_cast<size_t> (bytesRead));
+            }
+        }
+
+        const size_t dataSize = allData.getDataSize();
+
+        if (dataSize <= 0 || dataSize >= 0x7fffffff)
+            return false;
+
+        loadStateData (allData.getData(), (int) dataSize);
+        return true;
+    }
 ]==] [==[
         return setStateInformation (data, size);
     }
 
-    // ovk: returns whether it read the stream; `accepted` tells whether the state was.
+    // ovk: a host's read may give fewer bytes than asked for (Cubase 9's size may be wrong
+    // too): the stream is read a piece at a time, each after the last, to its end or its stated
+    // size, and no further than the largest state we accept.
+    std::vector<char> readStatePieces (IBStream* state, std::optional<uint64> statedSize, bool readPastAFailure)
+    {
+        return ovk::vst3::readStateStream (
+            [state, readPastAFailure] (void* destination, int numBytes)
+            {
+                Steinberg::int32 bytesRead = 0;
+                const auto status = state->read (destination, (Steinberg::int32) numBytes, &bytesRead);
+                return status == kResultOk || readPastAFailure ? (int) bytesRead : 0;
+            },
+            statedSize);
+    }
+
+    // ovk: both return whether they read the stream; `accepted` tells whether the state was.
     bool readFromMemoryStream (IBStream* state, bool& accepted)
-]==])
+    {
+        FUnknownPtr<ISizeableStream> s (state);
+        Steinberg::int64 size = 0;
 
-    _ovk_replace_in_juce_text(text "${relative}" [==[
-            loadStateData (block.getData(), (int) block.getSize());
-]==] [==[
-            accepted = loadStateData (block.getData(), (int) block.getSize());
-]==])
+        if (s != nullptr
+             && s->getStreamSize (size) == kResultOk
+             && size > 0
+             && size < 1024 * 1024 * 100) // (some hosts seem to return junk for the size)
+        {
+            const auto block = readStatePieces (state, (uint64) size, false);
 
-    _ovk_replace_in_juce_text(text "${relative}" [==[
-    bool readFromUnknownStream (IBStream* state)
-]==] [==[
+            if (block.empty())
+                return false;
+
+            // Adobe Audition CS6 hack to avoid trying to use corrupted streams:
+            if (getHostType().isAdobeAudition())
+                if (block.size() >= 5 && memcmp (block.data(), "VC2!E", 5) == 0)
+                    return false;
+
+            accepted = loadStateData (block.data(), (int) block.size());
+            return true;
+        }
+
+        return false;
+    }
+
     bool readFromUnknownStream (IBStream* state, bool& accepted)
-]==])
+    {
+        const auto block = readStatePieces (state, {}, getHostType().isWavelab());
 
-    _ovk_replace_in_juce_text(text "${relative}" [==[
-        loadStateData (allData.getData(), (int) dataSize);
-]==] [==[
-        accepted = loadStateData (allData.getData(), (int) dataSize);
+        if (block.empty())
+            return false;
+
+        accepted = loadStateData (block.data(), (int) block.size());
+        return true;
+    }
 ]==])
 
     _ovk_replace_in_juce_text(text "${relative}" [==[
@@ -294,6 +455,19 @@ function(_ovk_patch_vst3_wrapper text_variable relative)
 
             if (readFromUnknownStream (state, accepted))
                 return accepted ? kResultTrue : kResultFalse;
+]==])
+
+    _ovk_replace_in_juce_text(text "${relative}" [==[
+    tresult PLUGIN_API process (Vst::ProcessData& data) override
+    {
+        if (pluginInstance == nullptr)
+]==] [==[
+    tresult PLUGIN_API process (Vst::ProcessData& data) override
+    {
+        // ovk: see JuceVST3EditController::setParamNormalized.
+        const JuceVST3EditController::ScopedThreadInsideProcess audioThread (juceVST3EditController.get());
+
+        if (pluginInstance == nullptr)
 ]==])
 
     set(${text_variable} "${text}" PARENT_SCOPE)

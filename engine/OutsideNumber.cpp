@@ -12,8 +12,8 @@ namespace ovk
 // The steps of juce::CharacterFunctions::readDoubleValue in JUCE 7.0.5 (the branch every
 // platform but MinGW compiles), one for one, so that their quirks stay: the significant
 // digits and the exponent are copied into a short buffer that strtod reads in the C locale.
-// Only the exponent's digits are gathered differently.
-double readOutsideNumber(const juce::String& number) noexcept
+// Only the white space and the exponent's digits are gathered differently.
+std::optional<double> readLeadingOutsideNumber(const juce::String& number) noexcept
 {
     constexpr auto inf = std::numeric_limits<double>::infinity();
     constexpr int maxSignificantDigits = 17 + 1; // An additional digit for rounding
@@ -23,8 +23,8 @@ double readOutsideNumber(const juce::String& number) noexcept
     bool isNegative = false;
 
     auto text = number.getCharPointer();
-    const auto endOfWhitespace = text.findEndOfWhitespace();
-    text = endOfWhitespace;
+    while (isAsciiWhitespace(*text))
+        ++text;
 
     auto c = *text;
 
@@ -47,13 +47,13 @@ double readOutsideNumber(const juce::String& number) noexcept
         case 'N':
             if ((text[1] == 'a' || text[1] == 'A') && (text[2] == 'n' || text[2] == 'N'))
                 return std::numeric_limits<double>::quiet_NaN();
-            return 0.0;
+            return std::nullopt;
 
         case 'i':
         case 'I':
             if ((text[1] == 'n' || text[1] == 'N') && (text[2] == 'f' || text[2] == 'F'))
                 return isNegative ? -inf : inf;
-            return 0.0;
+            return std::nullopt;
 
         default:
             break;
@@ -104,7 +104,7 @@ double readOutsideNumber(const juce::String& number) noexcept
     }
 
     if ((! leadingZeros) && (numSigFigs == 0))
-        return 0.0;
+        return std::nullopt;
 
     auto writeExponentDigits = [](int exponent, char* destination)
     {
@@ -178,6 +178,11 @@ double readOutsideNumber(const juce::String& number) noexcept
 
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
     return strtod_l(&buffer[0], nullptr, locale);
+}
+
+double readOutsideNumber(const juce::String& text) noexcept
+{
+    return readLeadingOutsideNumber(text).value_or(0.0);
 }
 
 double readOutsideNumber(const juce::var& value)

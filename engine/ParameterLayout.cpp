@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ParameterLayout.h"
 
-#include "engine/OutsideNumber.h"
 #include "engine/ParameterIds.h"
+#include "engine/TypedValue.h"
 
 #include <vector>
 
@@ -14,15 +14,18 @@ std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter(const char* id,
                                                               float defaultValue,
                                                               const juce::String& label)
 {
-    // An empty text function makes the framework install its own default conversion. A text
-    // typed into a host is read as that default reads it, but with a reader that cannot
-    // overflow on a long exponent.
+    // An empty text function makes the framework install its own default conversion. A typed
+    // text (the framework's editors read theirs here) is read as a host's is, limited to the
+    // range; one without a number reads as 0, as the framework read it, and so does NaN.
     const auto attributes = juce::AudioParameterFloatAttributes()
                                 .withLabel(label)
                                 .withCategory(juce::AudioProcessorParameter::genericParameter)
                                 .withStringFromValueFunction({})
-                                .withValueFromStringFunction([](const juce::String& text)
-                                                             { return static_cast<float>(readOutsideNumber(text)); });
+                                .withValueFromStringFunction(
+                                    [range](const juce::String& text)
+                                    {
+                                        return readTypedNumber(text, range).value_or(juce::jlimit(range.start, range.end, 0.0f));
+                                    });
 
     return std::make_unique<juce::AudioParameterFloat>(juce::ParameterID { id, 0 },
                                                        name,

@@ -1,77 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plugin/ClapPluginWrapper.h"
 
+#include "engine/TypedValue.h"
 #include "plugin/ClapText.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <optional>
 
 // The params extension: the processor's parameters as CLAP parameters, the host's value
 // events into the processor and the editor's changes out to the host.
 
 namespace ovk::clap
 {
-namespace
-{
-// The number a text begins with, as typed values do ("-6", "0.5 dB", "inf"), or nothing.
-std::optional<double> leadingNumber(const juce::String& text)
-{
-    const char* start = text.toRawUTF8();
-    char* end = nullptr;
-    const auto number = std::strtod(start, &end);
-
-    if (end == start)
-        return std::nullopt;
-
-    return number;
-}
-
-// A typed text as the parameter's normalised value, or nothing when the text holds no value
-// of the parameter. The framework's own readers give the first choice, 0 or "off" for any
-// text they cannot read, which a host would take as the user's entry. So a choice takes only
-// one of its own texts (compared ignoring case), a switch one of its own texts or a number,
-// and any other parameter a text that begins with a number. A continuous parameter with a
-// range reads that number in its plain units, as the framework's default reader does, and
-// limits it to the range (the framework asserts on a value outside it); NaN is no value.
-std::optional<float> readTypedValue(const juce::AudioProcessorParameter& parameter, const juce::String& typed)
-{
-    const auto text = typed.trim();
-
-    if (parameter.isDiscrete() || parameter.isBoolean())
-    {
-        const auto steps = parameter.getNumSteps();
-
-        for (int step = 0; step < steps && steps > 1; ++step)
-        {
-            const auto normalised = static_cast<float>(step) / static_cast<float>(steps - 1);
-
-            if (parameter.getText(normalised, 0).trim().equalsIgnoreCase(text))
-                return normalised;
-        }
-
-        if (! parameter.isBoolean())
-            return std::nullopt;
-    }
-
-    const auto number = leadingNumber(text);
-
-    if (! number.has_value() || std::isnan(*number))
-        return std::nullopt;
-
-    if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*>(&parameter);
-        ranged != nullptr && ! parameter.isBoolean())
-    {
-        const auto& range = ranged->getNormalisableRange();
-        const auto plain = juce::jlimit(static_cast<double>(range.start), static_cast<double>(range.end), *number);
-        return ranged->convertTo0to1(static_cast<float>(plain));
-    }
-
-    return parameter.getValueForText(text);
-}
-} // namespace
-
 //==============================================================================
 // The params extension's C entry points.
 struct ClapParamsCallbacks
@@ -392,13 +332,7 @@ bool ClapPluginWrapper::parameterTextToValue(clap_id id, const char* text, doubl
     if (! normalised.has_value())
         return false;
 
-    // The framework reads "nan" as a number; it stands for no value the host could use.
-    const auto plain = toPlain(*entry, *normalised);
-
-    if (! std::isfinite(plain))
-        return false;
-
-    value = plain;
+    value = toPlain(*entry, *normalised);
     return true;
 }
 

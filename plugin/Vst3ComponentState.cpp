@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plugin/Vst3ComponentState.h"
 
+#include "engine/OutsideXml.h"
 #include "engine/PluginProcessor.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
 
 namespace ovk::vst3
 {
@@ -17,6 +18,12 @@ constexpr char identifier[] = "JUCEPrivateData";
 constexpr std::size_t identifierBytes = sizeof(identifier) - 1;
 constexpr std::size_t sizeFieldBytes = 8;
 constexpr std::size_t separatorBytes = 8;
+
+// The processor's block ("VC2!", the text's size, the text and a zero) with the most text a
+// host state may hold, and the trailer with up to 256 bytes of private data (the adapter's
+// take a few dozen).
+static_assert(maxComponentStateBytes
+              >= 8 + OutsideXml::hostState.maxBytes + 1 + separatorBytes + 256 + sizeFieldBytes + identifierBytes);
 
 // The private data the adapter writes for each value of the host's bypass, by the same
 // writer the adapter uses. These two are all it ever writes, so they are all that is read:
@@ -92,8 +99,11 @@ bool restoreComponentState(const void* data,
                            const std::function<bool(const void*, int)>& restoreProcessorState,
                            const std::function<void(bool)>& setHostBypass)
 {
+    if (numBytes > maxComponentStateBytes)
+        return false;
+
     const auto parts = splitComponentState(data, numBytes);
-    if (! parts.has_value() || parts->processorStateBytes > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    if (! parts.has_value())
         return false;
 
     if (! restoreProcessorState(parts->processorState, static_cast<int>(parts->processorStateBytes)))
@@ -102,6 +112,29 @@ bool restoreComponentState(const void* data,
     if (parts->hostBypass.has_value())
         setHostBypass(*parts->hostBypass);
     return true;
+}
+
+std::vector<char> readStateStream(const std::function<int(void*, int)>& read, std::optional<std::uint64_t> statedSize)
+{
+    constexpr std::uint64_t mostBytes = maxComponentStateBytes + 1;
+    const auto wanted = static_cast<std::size_t>(std::min(statedSize.value_or(mostBytes), mostBytes));
+
+    // A stated size is held at once; otherwise the buffer grows with what the stream gives.
+    std::vector<char> bytes(statedSize.has_value() ? wanted : std::min<std::size_t>(wanted, 4096));
+    std::size_t filled = 0;
+    while (filled < wanted)
+    {
+        if (filled == bytes.size())
+            bytes.resize(std::min(wanted, 2 * bytes.size()));
+
+        const auto asked = bytes.size() - filled;
+        const auto given = read(bytes.data() + filled, static_cast<int>(asked));
+        if (given <= 0 || static_cast<std::size_t>(given) > asked)
+            break;
+        filled += static_cast<std::size_t>(given);
+    }
+    bytes.resize(filled);
+    return bytes;
 }
 
 bool restoreProcessorState(juce::AudioProcessor& processor, const void* data, int numBytes)

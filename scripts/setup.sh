@@ -37,6 +37,7 @@ packages="
     x11-utils
     xfonts-base
     xfonts-75dpi
+    locales
 "
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -59,4 +60,15 @@ if [ -n "$missing" ]; then
     apt-get update
     # shellcheck disable=SC2086
     apt-get install -y --no-install-recommends $missing
+fi
+
+# The tests read host text under a comma-decimal locale, which a fresh machine has not
+# generated. It is listed in /etc/locale.gen, from which locale-gen (also run by upgrades of
+# the locales package) rebuilds every locale, so that it stays.
+test_locale="de_DE.UTF-8"
+if ! grep -qx "$test_locale UTF-8" /etc/locale.gen 2>/dev/null; then
+    echo "$test_locale UTF-8" >> /etc/locale.gen
+fi
+if ! locale -a 2>/dev/null | grep -qix "de_DE.utf-\{0,1\}8"; then
+    locale-gen
 fi

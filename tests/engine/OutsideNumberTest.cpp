@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/OutsideNumber.h"
+#include "support/HostTextCases.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 namespace
 {
+using ovk::readLeadingOutsideNumber;
 using ovk::readOutsideNumber;
 
 bool sameDouble(double a, double b)
@@ -102,6 +104,45 @@ TEST(OutsideNumber, ExponentsOfAnyLengthReadAsInfinityOrZero)
 
     const auto manyDigits = juce::String::repeatedString("9", 5000) + "e-9999999999";
     EXPECT_TRUE(sameDouble(readOutsideNumber(manyDigits), 0.0));
+}
+
+// A host may set its user's locale, under which the framework's reader takes more characters
+// for white space (and its comparisons more letters for others): a number reads as in the C
+// locale whatever the locale, with ASCII's white space alone.
+TEST(OutsideNumber, ReadsAsInTheCLocaleWhateverTheLocale)
+{
+    const ovk::test::hosttext::CommaDecimalLocale locale;
+    ASSERT_EQ(locale.error(), "");
+
+    const struct
+    {
+        const char* text;
+        double value;
+    } cases[] = {
+        { "0.5", 0.5 }, { "0,5", 0.0 }, { "-6,5 dB", -6.0 }, { "\t 2.5", 2.5 },
+        { "\xe2\x80\x83" "5", 0.0 }, // an em space
+        { "\xe3\x80\x80" "5", 0.0 }, // an ideographic space
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(sameDouble(readOutsideNumber(juce::String::fromUTF8(c.text)), c.value)) << c.text;
+}
+
+// Where readOutsideNumber gives 0 for a text without a number, the leading number is none.
+TEST(OutsideNumber, ATextBeginningWithNoNumberHasNoLeadingNumber)
+{
+    for (const char* text : { "", "   ", "abc", "-", "+", ".", "-.e5", "e5", "n", "-na", "in", "x1", "\xe2\x80\x83" "5" })
+    {
+        EXPECT_FALSE(readLeadingOutsideNumber(juce::String::fromUTF8(text)).has_value()) << text;
+        EXPECT_TRUE(sameDouble(readOutsideNumber(juce::String::fromUTF8(text)), 0.0)) << text;
+    }
+
+    for (const char* text : { "0", "-0", ".0", "00x5", "nan", "-NaN(1)", "-inf", " 7 dB", "1e999" })
+    {
+        const juce::String string(text);
+        const auto leading = readLeadingOutsideNumber(string);
+        ASSERT_TRUE(leading.has_value()) << text;
+        EXPECT_TRUE(sameDouble(*leading, readOutsideNumber(string))) << text;
+    }
 }
 
 TEST(OutsideNumber, APropertyThatIsNoTextReadsAsItConverts)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ParameterIds.h"
+#include "support/HostTextCases.h"
 #include "support/ParameterHost.h"
 
 #include <gtest/gtest.h>
@@ -184,5 +185,31 @@ TEST_F(ParameterLayoutTest, TextTypedIntoAHostIsReadBackByTheDefaultConversion)
     EXPECT_EQ(parameter("input").getValueForText("1e4294967297"), 1.0f);
     EXPECT_EQ(parameter("input").getValueForText("-1e9999999999"), 0.0f);
     EXPECT_NEAR(parameter("input").getValueForText("1e-9999999999"), 0.5f, 1.0e-6f);
+}
+
+// The framework's editors read typed text through the float parameters' own conversion, and
+// the framework asserts on a value outside the range: a text reads as a host's does, limited
+// to the range, and never as NaN; one without a number reads as 0.
+TEST_F(ParameterLayoutTest, AFloatParametersOwnConversionGivesAValueInItsRange)
+{
+    const ovk::test::hosttext::CommaDecimalLocale locale;
+    ASSERT_EQ(locale.error(), "");
+
+    const struct
+    {
+        const char* id;
+        const char* text;
+        float normalised;
+    } cases[] = {
+        { "drive", "nan", 0.0f },       { "drive", "-NaN(1)", 0.0f },  { "input", "nan", 0.5f },
+        { "input", "inf", 1.0f },       { "ceiling", "-inf", 0.0f },   { "drive", "7", 1.0f },
+        { "output", "-100 dB", 0.0f },  { "drive", "0,5", 0.0f },      { "drive", "0.5", 0.5f },
+        { "tone", "junk", 0.5f },       { "drive", "\xe2\x80\x83" "0.5", 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.id << " \"" << c.text << "\"");
+        EXPECT_NEAR(parameter(c.id).getValueForText(juce::String::fromUTF8(c.text)), c.normalised, 1.0e-6f);
+    }
 }
 } // namespace

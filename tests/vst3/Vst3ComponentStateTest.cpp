@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,15 @@ TEST(Vst3ComponentState, RefusesATrailerThatIsNotExactlyTheAdapters)
     }
 }
 
+// A state with a byte more in front of its trailer than any state accepted holds.
+juce::MemoryBlock longerThanAnyState(const juce::MemoryBlock& state)
+{
+    juce::MemoryBlock longer;
+    longer.setSize(ovk::vst3::maxComponentStateBytes + 1 - state.getSize(), true);
+    longer.append(state.getData(), state.getSize());
+    return longer;
+}
+
 TEST(Vst3ComponentState, AppliesTheHostBypassOnlyOnceTheProcessorAcceptedItsBlock)
 {
     const auto ours = acceptedProcessorBlock();
@@ -136,6 +147,7 @@ TEST(Vst3ComponentState, AppliesTheHostBypassOnlyOnceTheProcessorAcceptedItsBloc
         { "an accepted state without private data", withTrailer(ours, {}), true, { restored }, true },
         { "a block the processor refuses", withTrailer(ours, hostBypassData(true)), false, { restored }, false },
         { "a trailer that is refused", withTrailer(ours, withByteAppended(hostBypassData(true))), true, {}, false },
+        { "a state longer than the largest accepted", longerThanAnyState(withTrailer(ours, hostBypassData(true))), true, {}, false },
     };
 
     for (const auto& c : cases)
@@ -154,6 +166,63 @@ TEST(Vst3ComponentState, AppliesTheHostBypassOnlyOnceTheProcessorAcceptedItsBloc
 
         EXPECT_EQ(accepted, c.accepted);
         EXPECT_EQ(calls, c.expectedCalls);
+    }
+}
+
+// A host's stream gives its bytes in pieces of its own choosing, and may state a size that is
+// not its own.
+TEST(Vst3ComponentState, ReadsAStreamPieceAfterPieceAndNoFurtherThanTheLargestState)
+{
+    constexpr auto most = ovk::vst3::maxComponentStateBytes;
+    const auto state = textOf(withTrailer(acceptedProcessorBlock(), hostBypassData(true)));
+    struct Case
+    {
+        const char* what;
+        std::size_t streamBytes; // the state, then zeros
+        int bytesPerRead;        // 0: as many as asked
+        std::optional<std::uint64_t> statedSize;
+        std::size_t expectedBytes;
+    };
+    const Case cases[] = {
+        { "whole", state.size(), 0, state.size(), state.size() },
+        { "1 byte a read", state.size(), 1, state.size(), state.size() },
+        { "7 bytes a read, no size stated", state.size(), 7, std::nullopt, state.size() },
+        { "100 bytes a read", state.size(), 100, state.size(), state.size() },
+        { "a size stated short of the stream", state.size(), 7, 10, 10 },
+        { "a size stated past the stream", state.size(), 100, state.size() + 1000, state.size() },
+        { "a longer stream, no size stated", 64u << 20, 0, std::nullopt, most + 1 },
+        { "a longer stream, its size stated", 64u << 20, 100000, 64u << 20, most + 1 },
+        { "the longest state, no size stated", most, 4000, std::nullopt, most },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::size_t position = 0, mostAsked = 0;
+        const auto bytes = ovk::vst3::readStateStream(
+            [&](void* destination, int numBytes)
+            {
+                mostAsked = std::max(mostAsked, static_cast<std::size_t>(numBytes));
+                auto count = std::min(static_cast<std::size_t>(numBytes), c.streamBytes - position);
+                if (c.bytesPerRead > 0)
+                    count = std::min(count, static_cast<std::size_t>(c.bytesPerRead));
+                for (std::size_t i = 0; i < count; ++i, ++position)
+                    static_cast<char*>(destination)[i] = position < state.size() ? state[position] : '\0';
+                return static_cast<int>(count);
+            },
+            c.statedSize);
+
+        ASSERT_EQ(bytes.size(), c.expectedBytes);
+        EXPECT_LE(mostAsked, most + 1);
+        EXPECT_EQ(std::string(bytes.data(), std::min(bytes.size(), state.size())), state.substr(0, c.expectedBytes));
+    }
+
+    // A read that fails, or that claims more than it was asked for, ends the stream.
+    for (const int answer : { -1, 5000 })
+    {
+        int reads = 0;
+        const auto bytes = ovk::vst3::readStateStream([&](void*, int) { return reads++ == 0 ? 3 : answer; }, std::nullopt);
+        EXPECT_EQ(bytes.size(), 3u) << answer;
     }
 }
 } // namespace

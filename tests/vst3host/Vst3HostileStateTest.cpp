@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // Component states handed to the built VST3 bundle's setState as a host hands over a
-// project's state: crafted ones are refused whole, through either kind of stream a host
-// offers, and the adapter's own are accepted. The committed fuzz corpus replays through the
-// same entry point the fuzzer runs.
+// project's state: crafted ones are refused whole, through every kind of stream a host
+// offers, and the adapter's own are accepted, from streams that give them in pieces too. The
+// committed fuzz corpus replays through the same entry point the fuzzer runs.
 
 #include "Vst3StateFuzzTarget.h"
+#include "plugin/Vst3ComponentState.h"
 #include "support/Vst3StateBytes.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,23 @@ namespace
 using ovk::fuzz::Vst3StateFuzzTarget;
 using Stream = Vst3StateFuzzTarget::Stream;
 
+// A read may give fewer bytes than it asks for.
 struct StreamKind
 {
     const char* what;
     Stream stream;
+    int bytesPerRead; // 0: as many as asked
 };
-const StreamKind streams[] = { { "a stream with its size", Stream::withSize }, { "a stream without its size", Stream::withoutSize } };
+const StreamKind streams[] = {
+    { "a stream with its size", Stream::withSize, 0 },
+    { "a stream without its size", Stream::withoutSize, 0 },
+    { "a stream with its size, 1 byte a read", Stream::withSize, 1 },
+    { "a stream with its size, 7 bytes a read", Stream::withSize, 7 },
+    { "a stream with its size, 100 bytes a read", Stream::withSize, 100 },
+    { "a stream without its size, 1 byte a read", Stream::withoutSize, 1 },
+    { "a stream without its size, 7 bytes a read", Stream::withoutSize, 7 },
+    { "a stream without its size, 100 bytes a read", Stream::withoutSize, 100 },
+};
 
 TEST(Vst3HostileState, CraftedStatesAreRefusedAndChangeNothing)
 {
@@ -34,7 +46,8 @@ TEST(Vst3HostileState, CraftedStatesAreRefusedAndChangeNothing)
         {
             SCOPED_TRACE(kind.what);
             const auto before = target.getState();
-            EXPECT_EQ(target.setState(kind.stream, state.bytes.getData(), state.bytes.getSize()), Steinberg::kResultFalse);
+            EXPECT_EQ(target.setState(kind.stream, state.bytes.getData(), state.bytes.getSize(), kind.bytesPerRead),
+                      Steinberg::kResultFalse);
             EXPECT_TRUE(target.getState() == before);
         }
     }
@@ -66,9 +79,52 @@ TEST(Vst3HostileState, TheAdaptersOwnStatesAreAcceptedWithTheHostBypass)
         {
             SCOPED_TRACE(what);
             ASSERT_FALSE(target.getState() == state);
-            EXPECT_EQ(target.setState(kind.stream, state.getData(), state.getSize()), Steinberg::kResultTrue);
+            EXPECT_EQ(target.setState(kind.stream, state.getData(), state.getSize(), kind.bytesPerRead), Steinberg::kResultTrue);
             EXPECT_TRUE(target.getState() == state);
         }
+    }
+}
+
+// A state padded behind its text to a given size, as a host's stream could carry it.
+juce::MemoryBlock paddedTo(const juce::MemoryBlock& state, std::size_t size)
+{
+    juce::MemoryBlock padded(state);
+    padded.setSize(size, true);
+    return padded;
+}
+
+TEST(Vst3HostileState, AStreamIsReadNoFurtherThanTheLargestStateAccepted)
+{
+    Vst3StateFuzzTarget target;
+    ASSERT_EQ(target.loadError(), "");
+
+    target.instance().getParameters()[2]->setValueNotifyingHost(0.9f);
+    const auto ours = target.getState();
+    target.instance().getParameters()[2]->setValueNotifyingHost(0.1f);
+    const auto before = target.getState();
+
+    // The processor reads its block's text and nothing behind it.
+    constexpr auto most = ovk::vst3::maxComponentStateBytes;
+    const auto longest = paddedTo(ours, most);
+    const auto tooLong = paddedTo(ours, most + 1);
+    const auto huge = paddedTo(ours, 64u << 20);
+
+    for (const auto& kind : streams)
+    {
+        if (kind.bytesPerRead == 1)
+            continue; // a million reads say nothing the others do not
+
+        SCOPED_TRACE(kind.what);
+        EXPECT_EQ(target.setState(kind.stream, tooLong.getData(), tooLong.getSize(), kind.bytesPerRead), Steinberg::kResultFalse);
+        EXPECT_TRUE(target.getState() == before);
+
+        EXPECT_EQ(target.setState(kind.stream, huge.getData(), huge.getSize(), kind.bytesPerRead), Steinberg::kResultFalse);
+        EXPECT_LE(target.bytesReadBySetState(), most + 1);
+        EXPECT_TRUE(target.getState() == before);
+
+        EXPECT_EQ(target.setState(kind.stream, longest.getData(), longest.getSize(), kind.bytesPerRead), Steinberg::kResultTrue);
+        EXPECT_TRUE(target.getState() == ours);
+        ASSERT_EQ(target.setState(Stream::withSize, before.getData(), before.getSize()), Steinberg::kResultTrue);
     }
 }
 

@@ -13,13 +13,14 @@ namespace
 using namespace Steinberg;
 
 // A host's memory stream: the bytes of a state to read, or those getState writes. Whether it
-// offers ISizeableStream is the host's choice. It lives on its user's stack, so counting
-// references only keeps the interfaces' contract.
+// offers ISizeableStream, and whether a read gives fewer bytes than asked, is the host's
+// choice. It lives on its user's stack, so counting references only keeps the interfaces'
+// contract.
 class HostStream final : public IBStream, public ISizeableStream
 {
 public:
-    explicit HostStream(bool offersSizeToUse, const void* data = nullptr, std::size_t size = 0)
-        : offersSize(offersSizeToUse), bytes(data, size)
+    explicit HostStream(bool offersSizeToUse, const void* data = nullptr, std::size_t size = 0, int bytesPerReadToUse = 0)
+        : offersSize(offersSizeToUse), bytesPerRead(bytesPerReadToUse), bytes(data, size)
     {
     }
 
@@ -44,7 +45,8 @@ public:
     tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override
     {
         const auto available = static_cast<int64>(bytes.getSize()) - position;
-        const auto count = static_cast<int32>(juce::jlimit<int64>(0, available, numBytes));
+        const auto piece = bytesPerRead > 0 ? std::min(numBytes, bytesPerRead) : numBytes;
+        const auto count = static_cast<int32>(juce::jlimit<int64>(0, available, piece));
         if (count > 0)
             std::memcpy(buffer, static_cast<const char*>(bytes.getData()) + position, static_cast<size_t>(count));
         position += count;
@@ -94,9 +96,11 @@ public:
     tresult PLUGIN_API setStreamSize(int64) override { return kNotImplemented; }
 
     const juce::MemoryBlock& getBytes() const { return bytes; }
+    int64 getPosition() const { return position; }
 
 private:
     const bool offersSize;
+    const int32 bytesPerRead;
     juce::MemoryBlock bytes;
     int64 position = 0;
     uint32 references = 1;
@@ -179,10 +183,12 @@ Vst3StateFuzzTarget::Vst3StateFuzzTarget()
 
 Vst3StateFuzzTarget::~Vst3StateFuzzTarget() = default;
 
-Steinberg::tresult Vst3StateFuzzTarget::setState(Stream stream, const void* data, std::size_t size)
+Steinberg::tresult Vst3StateFuzzTarget::setState(Stream stream, const void* data, std::size_t size, int bytesPerRead)
 {
-    HostStream bytes(stream == Stream::withSize, data, size);
-    return component->setState(&bytes);
+    HostStream bytes(stream == Stream::withSize, data, size, bytesPerRead);
+    const auto result = component->setState(&bytes);
+    bytesRead = static_cast<std::size_t>(bytes.getPosition());
+    return result;
 }
 
 juce::MemoryBlock Vst3StateFuzzTarget::getState()
@@ -220,15 +226,28 @@ juce::String Vst3StateFuzzTarget::restoreComponentState(const std::uint8_t* data
     if (error.isNotEmpty())
         return error;
 
-    bool acceptedWithSize = false;
-    for (const auto stream : { Stream::withSize, Stream::withoutSize })
+    struct Kind
     {
-        const auto through = juce::String(stream == Stream::withSize ? " (a stream with its size)" : " (a stream without its size)");
+        Stream stream;
+        int bytesPerRead;
+        const char* what;
+    };
+    static constexpr Kind kinds[] = {
+        { Stream::withSize, 0, "a stream with its size" },
+        { Stream::withoutSize, 0, "a stream without its size" },
+        { Stream::withSize, 1, "a stream with its size, 1 byte a read" },
+        { Stream::withoutSize, 7, "a stream without its size, 7 bytes a read" },
+    };
+
+    bool acceptedByTheFirst = false;
+    for (const auto& kind : kinds)
+    {
+        const auto through = " (" + juce::String(kind.what) + ")";
         if (setState(Stream::withSize, startingState.getData(), startingState.getSize()) != kResultTrue)
             return "the starting state was refused";
 
         const auto before = getState();
-        const auto accepted = setState(stream, data, size) == kResultTrue;
+        const auto accepted = setState(kind.stream, data, size, kind.bytesPerRead) == kResultTrue;
         const auto after = getState();
 
         if (! accepted && after != before)
@@ -237,11 +256,11 @@ juce::String Vst3StateFuzzTarget::restoreComponentState(const std::uint8_t* data
             if (const auto problem = checkParameters(after); problem.isNotEmpty())
                 return problem + through;
 
-        if (stream == Stream::withSize)
-            acceptedWithSize = accepted;
-        else if (accepted != acceptedWithSize)
-            return "the state was " + juce::String(accepted ? "accepted" : "refused") + through
-                   + " and not through a stream with its size";
+        if (&kind == &kinds[0])
+            acceptedByTheFirst = accepted;
+        else if (accepted != acceptedByTheFirst)
+            return "the state was " + juce::String(accepted ? "accepted" : "refused") + through + " and not through "
+                   + kinds[0].what;
     }
     return {};
 }

@@ -17,12 +17,12 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 namespace ovk::fuzz
 {
 // The fuzz entry point for the built VST3 bundle's component state: bytes go to the
-// component's setState as a host hands over a project's state, once through a stream that
-// offers its size (ISizeableStream, as hosts' memory streams do, which the adapter reads
-// first) and once through one that does not. Each starts from the same state of the
-// plug-in. What no input may do: change anything when it is refused (getState's bytes stay
-// exactly as they were), leave a parameter that is not finite or lies outside its range when
-// it is accepted, or be accepted through one stream and refused through the other.
+// component's setState as a host hands over a project's state, through streams that offer
+// their size (ISizeableStream, as hosts' memory streams do, which the adapter reads first) and
+// streams that do not, giving as many bytes as asked or fewer. Each starts from the same state
+// of the plug-in. What no input may do: change anything when it is refused (getState's bytes
+// stay exactly as they were), leave a parameter that is not finite or lies outside its range
+// when it is accepted, or be accepted through one stream and refused through another.
 //
 // Loads the bundle through JUCE's VST3 hosting; needs JUCE's message manager, and runs on
 // its thread, as a host's UI thread calls setState.
@@ -47,10 +47,14 @@ public:
         withoutSize
     };
 
-    // The component's own calls, for tests that look at one input closely.
-    Steinberg::tresult setState(Stream stream, const void* data, std::size_t size);
+    // The component's own calls, for tests that look at one input closely. A host's stream may
+    // give fewer bytes than a read asks for: at most bytesPerRead when that is above 0.
+    Steinberg::tresult setState(Stream stream, const void* data, std::size_t size, int bytesPerRead = 0);
     juce::MemoryBlock getState();
     juce::AudioPluginInstance& instance() { return *plugin; }
+
+    // How many bytes the last setState read from its stream.
+    std::size_t bytesReadBySetState() const { return bytesRead; }
 
 private:
     juce::String checkParameters(const juce::MemoryBlock& state) const;
@@ -59,6 +63,7 @@ private:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     Steinberg::Vst::IComponent* component = nullptr;
     juce::MemoryBlock startingState;
+    std::size_t bytesRead = 0;
     // Each of our parameters' plain values at the ends of its range, by id, as the plug-in
     // itself writes them into its state.
     std::map<juce::String, std::pair<double, double>> ranges;

@@ -5,6 +5,7 @@
 // parameters, audio, state and the embedded editor.
 
 #include "clap/ClapTestHost.h"
+#include "support/HostTextCases.h"
 #include "support/RealtimeGuard.h"
 #include "support/WaitUntil.h"
 
@@ -42,6 +43,7 @@
 namespace
 {
 using namespace ovk::test::clap;
+namespace hosttext = ovk::test::hosttext;
 using ovk::test::RealtimeGuard;
 
 constexpr const char* modulePath = OVK_CLAP_MODULE_PATH;
@@ -306,45 +308,72 @@ TEST_F(ClapModuleTest, TheFourteenParameters)
     EXPECT_FALSE(params->value_to_text(p, 42u, 0.0, text, sizeof(text)));
 }
 
-TEST_F(ClapModuleTest, TypedTextWithoutAValueIsRefused)
+// A plug-in of the module in a process whose locale reads numbers with a decimal comma, as a
+// host built on Qt sets it.
+class ClapModuleInACommaDecimalLocale : public ClapModuleTest
 {
-    auto& host = newHost();
-    const auto* p = create(host);
-    ASSERT_NE(p, nullptr);
-    const auto* params = extension<clap_plugin_params>(p, CLAP_EXT_PARAMS);
-    ASSERT_NE(params, nullptr);
-
-    // A host passes on what the user typed; text that names no value must not become 0, the
-    // first choice or "Off".
-    for (const auto& [id, typed] : std::initializer_list<std::pair<const char*, const char*>> {
-             { "drive", "" }, { "drive", "garbage" }, { "input", "dB" }, { "output", "   " },
-             { "ceiling", "-" }, { "tone", ".x" }, { "mode", "garbage" }, { "mode", "" }, { "mode", "3" },
-             { "oversampling", "8x" }, { "lowGuard", "Hz" }, { "bypass", "maybe" }, { "autoGain", "" } })
+protected:
+    void SetUp() override
     {
-        double value = -999.0;
-        EXPECT_FALSE(params->text_to_value(p, clapIdOf(id), typed, &value)) << id << " '" << typed << "'";
-        EXPECT_EQ(value, -999.0) << id << " '" << typed << "'";
+        ClapModuleTest::SetUp();
+        ASSERT_EQ(locale.error(), "");
+        p = create(newHost());
+        ASSERT_NE(p, nullptr);
+        params = extension<clap_plugin_params>(p, CLAP_EXT_PARAMS);
+        ASSERT_NE(params, nullptr);
     }
 
-    // Numbers with a unit or spaces around them, and a choice's or switch's own texts in any
-    // case, still read.
-    struct Readable
-    {
-        const char* id;
-        const char* typed;
-        double plain;
-    };
+    const hosttext::CommaDecimalLocale locale;
+    const clap_plugin* p = nullptr;
+    const clap_plugin_params* params = nullptr;
+};
 
-    for (const auto& r : { Readable { "input", "-6 dB", -6.0 }, Readable { "drive", "  0.5 ", 0.5 },
-                           Readable { "ceiling", "-1.5dBFS", -1.5 }, Readable { "output", "+3", 3.0 },
-                           Readable { "mode", "bass forge", 3.0 }, Readable { "mode", "Tape Alloy", 4.0 },
-                           Readable { "oversampling", "Off", 0.0 }, Readable { "lowGuard", "120 Hz", 4.0 },
-                           Readable { "bypass", "on", 1.0 }, Readable { "bypass", "0", 0.0 },
-                           Readable { "autoGain", "1", 1.0 } })
+// Texts a host hands over for a value, as its user typed them: the VST3 bundle reads the same
+// texts alike (tests/vst3host). A text that names no value must not become 0, the first
+// choice or "Off", and none becomes NaN.
+TEST_F(ClapModuleInACommaDecimalLocale, TypedTextsReadAsInTheVst3Bundle)
+{
+    for (const auto& typed : hosttext::typedTexts())
     {
+        SCOPED_TRACE(testing::Message() << typed.parameterId << " \"" << typed.text << "\"");
+        const auto id = clapIdOf(typed.parameterId);
         double value = -999.0;
-        ASSERT_TRUE(params->text_to_value(p, clapIdOf(r.id), r.typed, &value)) << r.id << " '" << r.typed << "'";
-        EXPECT_NEAR(value, r.plain, 1.0e-6) << r.id << " '" << r.typed << "'";
+        const auto read = params->text_to_value(p, id, typed.text, &value);
+        ASSERT_EQ(read, typed.normalised.has_value()) << (read ? "read as " + std::to_string(value) : "refused");
+        if (! read)
+        {
+            EXPECT_EQ(value, -999.0) << "a refused text still set a value";
+            continue;
+        }
+
+        clap_param_info info {};
+        for (std::uint32_t i = 0; i < params->count(p) && info.id != id; ++i)
+            ASSERT_TRUE(params->get_info(p, i, &info));
+        ASSERT_EQ(info.id, id);
+        EXPECT_NEAR(value, info.min_value + *typed.normalised * (info.max_value - info.min_value), 1.0e-5);
+    }
+}
+
+TEST_F(ClapModuleInACommaDecimalLocale, EveryValuesOwnTextReadsBackAsIt)
+{
+    for (std::uint32_t i = 0; i < params->count(p); ++i)
+    {
+        clap_param_info info {};
+        ASSERT_TRUE(params->get_info(p, i, &info));
+
+        // The ends, the middle and a few values between, on a step of the parameter.
+        const auto steps = (info.flags & CLAP_PARAM_IS_STEPPED) != 0 ? info.max_value - info.min_value : 1000.0;
+        for (const auto share : { 0.0, 0.1, 0.25, 0.5, 0.7, 1.0 })
+        {
+            const auto plain = info.min_value + std::round(share * steps) / steps * (info.max_value - info.min_value);
+            char text[64] {};
+            ASSERT_TRUE(params->value_to_text(p, info.id, plain, text, sizeof(text)));
+            SCOPED_TRACE(testing::Message() << info.name << " " << plain << " \"" << text << "\"");
+            EXPECT_EQ(std::string(text).find(','), std::string::npos);
+            double back = std::nan("");
+            ASSERT_TRUE(params->text_to_value(p, info.id, text, &back));
+            EXPECT_NEAR(back, plain, 1.0e-5);
+        }
     }
 }
 
