@@ -236,7 +236,7 @@ ExpansionOutcome importExpansionFrom(const juce::File& expansionFile)
     std::vector<FileReplacement> files;
     files.reserve(reading.presets.size());
     for (auto& preset : reading.presets)
-        files.push_back({ joinFileNameToFolder(folder, getPresetFileNameForName(preset.name)), std::move(preset.text) });
+        files.push_back({ getPresetFileInFolder(folder, preset.name), std::move(preset.text) });
     reading.presets.clear();
 
     // All of them or none: a failure before the renames leaves the User Bank as it was.
