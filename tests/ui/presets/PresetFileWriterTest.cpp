@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileSystemCalls.h"
 #include "PresetTestSupport.h"
 #include "ui/presets/ExpansionFiles.h"
 #include "ui/presets/PresetFileWriter.h"
@@ -6,130 +7,23 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <initializer_list>
-#include <mutex>
 #include <vector>
-
-// Whether a save reaches the disk shows only after a power cut; what shows without one is
-// the order of the calls that make it durable. This executable's own fsync, syncfs and rename
-// take the C library's place and note each call, by path, while a test records them. While
-// it records, a test may also make the syncs fail, or one write to a temporary file.
-namespace
-{
-std::atomic<bool> recording { false };
-std::mutex recordLock;
-std::vector<juce::String> calls;
-
-// The error every fsync and syncfs fails with; 0: they do their work.
-std::atomic<int> syncError { 0 };
-// Which write to a temporary file (counted from 1) fails as on a full disk; 0: none.
-std::atomic<int> failingTemporaryWrite { 0 };
-std::atomic<int> temporaryWrites { 0 };
-
-void note(const juce::String& call)
-{
-    if (! recording.load())
-        return;
-    const std::lock_guard<std::mutex> lock { recordLock };
-    calls.push_back(call);
-}
-
-juce::String pathOf(int descriptor)
-{
-    char path[4096] = {};
-    const auto length = ::readlink(("/proc/self/fd/" + juce::String(descriptor)).toRawUTF8(), path, sizeof(path) - 1);
-    return length > 0 ? juce::String::fromUTF8(path, static_cast<int>(length)) : juce::String("?");
-}
-
-template <typename Function>
-Function* next(const char* name)
-{
-    return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
-}
-
-// -1 with errno set to the error a test gave the syncs while it records, else 0.
-int injectedSyncFailure()
-{
-    const auto error = recording.load() ? syncError.load() : 0;
-    errno = error;
-    return error != 0 ? -1 : 0;
-}
-} // namespace
-
-extern "C" int fsync(int descriptor)
-{
-    note("fsync " + pathOf(descriptor));
-    if (injectedSyncFailure() != 0)
-        return -1;
-    static auto* const real = next<int(int)>("fsync");
-    return real(descriptor);
-}
-
-extern "C" int syncfs(int descriptor)
-{
-    note("syncfs " + pathOf(descriptor));
-    if (injectedSyncFailure() != 0)
-        return -1;
-    static auto* const real = next<int(int)>("syncfs");
-    return real(descriptor);
-}
-
-extern "C" ssize_t write(int descriptor, const void* data, size_t size)
-{
-    if (recording.load() && failingTemporaryWrite.load() > 0 && pathOf(descriptor).contains("/.partial-")
-        && ++temporaryWrites == failingTemporaryWrite.load())
-    {
-        errno = ENOSPC;
-        return -1;
-    }
-    static auto* const real = next<ssize_t(int, const void*, size_t)>("write");
-    return real(descriptor, data, size);
-}
-
-extern "C" int rename(const char* from, const char* to)
-{
-    note("rename " + juce::String::fromUTF8(from) + " " + juce::String::fromUTF8(to));
-    static auto* const real = next<int(const char*, const char*)>("rename");
-    return real(from, to);
-}
 
 namespace
 {
 using ovk::ui::writeXmlFileReplacing;
 
-// What fails while a test records: every sync with this error, or the write to a temporary
-// file of this number.
-struct Failure
-{
-    int syncError = 0;
-    int failingTemporaryWrite = 0;
-};
+using Failure = ovk::test::fileSystemCalls::Failure;
 
 class PresetFileWriterOnDisk : public testing::Test
 {
 protected:
-    std::vector<juce::String> recordedCalls(const std::function<void()>& action, Failure failure = {})
+    static std::vector<juce::String> recordedCalls(const std::function<void()>& action, Failure failure = {})
     {
-        {
-            const std::lock_guard<std::mutex> lock { recordLock };
-            calls.clear();
-        }
-        syncError = failure.syncError;
-        failingTemporaryWrite = failure.failingTemporaryWrite;
-        temporaryWrites = 0;
-        recording = true;
-        action();
-        recording = false;
-        syncError = 0;
-        failingTemporaryWrite = 0;
-        const std::lock_guard<std::mutex> lock { recordLock };
-        return calls;
+        return ovk::test::fileSystemCalls::record(action, failure);
     }
 
     // A bank of presets of these names, each with one parameter, in the test's folder.
