@@ -2,6 +2,7 @@
 #include "FileSystemCalls.h"
 #include "PresetTestSupport.h"
 #include "ui/presets/ExpansionFiles.h"
+#include "ui/presets/FileReplacementBatch.h"
 #include "ui/presets/PresetFileWriter.h"
 #include "ui/presets/PresetFolders.h"
 
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <functional>
-#include <initializer_list>
 #include <vector>
 
 namespace
@@ -27,10 +27,10 @@ protected:
     }
 
     // A bank of presets of these names, each with one parameter, in the test's folder.
-    juce::File writeBank(std::initializer_list<const char*> names) const
+    juce::File writeBank(const juce::StringArray& names) const
     {
         juce::String text = "<OrvaneQuellorVynBank name=\"B\">";
-        for (const auto* name : names)
+        for (const auto& name : names)
             text << "<OrvaneQuellorVynPreset name=\"" << name
                  << "\"><PARAMETERS><PARAM id=\"drive\" value=\"2\"/></PARAMETERS></OrvaneQuellorVynPreset>";
         const auto bank = folder.getChildFile("bank.vynb");
@@ -95,27 +95,49 @@ TEST_F(PresetFileWriterOnDisk, NamesAsLongAsTheFileSystemAllowsAreWrittenAndImpo
     EXPECT_EQ(ovk::ui::listUserBankFiles().size(), 2);
 }
 
-TEST_F(PresetFileWriterOnDisk, AnImportSyncsTheFileSystemOnceBeforeItsRenamesAndTheFolderOnceAfterThem)
+// A sync per file waits for our own files alone; one syncfs, cheaper for many files, waits for
+// every other program's unwritten data on the disk as well.
+TEST_F(PresetFileWriterOnDisk, AnImportSyncsEachOfAFewFilesOrTheFileSystemOnceBeforeItsRenamesAndTheFolderAfterThem)
 {
-    const auto bank = writeBank({ "Kick", "Snare", "Hat" });
     const auto presets = ovk::ui::getPresetsFolder();
     ASSERT_TRUE(presets.isDirectory());
+    const auto oneByOne = static_cast<int>(ovk::ui::maxFilesSyncedOneByOne);
 
-    ovk::ui::ExpansionOutcome outcome;
-    const auto seen = recordedCalls([&] { outcome = ovk::ui::importExpansionFrom(bank); });
-    ASSERT_EQ(outcome.written.size(), 3);
-    const auto joined = juce::StringArray(seen.data(), static_cast<int>(seen.size())).joinIntoString("\n");
-    ASSERT_EQ(seen.size(), 5u) << joined;
-
-    EXPECT_EQ(seen[0], "syncfs " + presets.getFullPathName());
-    const char* names[] = { "Kick", "Snare", "Hat" };
-    for (size_t i = 0; i < 3; ++i)
+    for (const auto count : { 1, 3, oneByOne, oneByOne + 1 })
     {
-        EXPECT_TRUE(seen[i + 1].startsWith("rename " + presets.getFullPathName() + "/.partial-")) << seen[i + 1];
-        EXPECT_TRUE(seen[i + 1].endsWith(" " + presets.getChildFile(juce::String(names[i]) + ".vynp").getFullPathName()))
-            << seen[i + 1];
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(presets.deleteRecursively() && presets.createDirectory());
+        juce::StringArray names;
+        for (int i = 0; i < count; ++i)
+            names.add("P" + juce::String(i).paddedLeft('0', 3));
+        const auto bank = writeBank(names);
+
+        ovk::ui::ExpansionOutcome outcome;
+        const auto seen = recordedCalls([&] { outcome = ovk::ui::importExpansionFrom(bank); });
+        ASSERT_EQ(outcome.written.size(), count);
+        const auto syncedOneByOne = count <= oneByOne;
+        const auto syncs = syncedOneByOne ? static_cast<size_t>(count) : 1u;
+        ASSERT_EQ(seen.size(), syncs + static_cast<size_t>(count) + 1)
+            << juce::StringArray(seen.data(), static_cast<int>(seen.size())).joinIntoString("\n");
+
+        const auto temporaries = presets.getFullPathName() + "/.partial-";
+        for (int i = 0; i < count; ++i)
+        {
+            const auto& rename = seen[syncs + static_cast<size_t>(i)];
+            const auto target = presets.getChildFile(names[i] + ".vynp").getFullPathName();
+            ASSERT_TRUE(rename.startsWith("rename " + temporaries) && rename.endsWith(" " + target)) << rename;
+            const auto temporary = rename.substring(7, rename.length() - target.length() - 1);
+            if (syncedOneByOne)
+            {
+                EXPECT_EQ(seen[static_cast<size_t>(i)], "fsync " + temporary);
+            }
+        }
+        if (! syncedOneByOne)
+        {
+            EXPECT_EQ(seen[0], "syncfs " + presets.getFullPathName());
+        }
+        EXPECT_EQ(seen.back(), "fsync " + presets.getFullPathName());
     }
-    EXPECT_EQ(seen[4], "fsync " + presets.getFullPathName());
 }
 
 TEST_F(PresetFileWriterOnDisk, ASyncTheFileSystemDoesNotOfferCountsAsDone)
