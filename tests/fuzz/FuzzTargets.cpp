@@ -5,6 +5,7 @@
 #include "ui/presets/ExpansionFiles.h"
 #include "ui/presets/PresetFileNames.h"
 #include "ui/presets/PresetFileReader.h"
+#include "ui/presets/PresetFileWriter.h"
 #include "ui/presets/PresetFolders.h"
 #include "ui/presets/PresetFormat.h"
 #include "ui/presets/SavePresetDialog.h"
@@ -75,7 +76,12 @@ juce::String FuzzTargets::readPresetFile(const std::uint8_t* data, std::size_t s
     if (const auto problem = checkParameters(host.apvts); problem.isNotEmpty())
         return problem;
 
-    (void) ui::getSaveDialogPrefill(userBankId, 0, "box", nullptr, { file });
+    // Whatever the save dialog offers from the file, saved as it stands, reads back.
+    const auto fields = ui::getConfirmedSaveFields(ui::getSaveDialogPrefill(userBankId, 0, "box", nullptr, { file }));
+    const auto saved = ui::createPresetTree(juce::ValueTree("PARAMETERS"), fields.name, fields.category, fields.type).createXml();
+    const auto text = ui::toXmlText(*saved);
+    if (! ui::isPresetRoot(ui::PresetFileReader::readDocumentElement(text.getData(), text.getSize(), ui::PresetFileReader::Kind::preset)))
+        return "the save dialog offers texts whose save does not read back";
     return readUserBank();
 }
 

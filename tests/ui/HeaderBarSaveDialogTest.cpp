@@ -5,7 +5,11 @@
 #include "presets/PresetTestSupport.h"
 #include "support/ParameterHost.h"
 #include "ui/presets/HeaderBar.h"
+#include "ui/presets/PresetFileNames.h"
+#include "ui/presets/PresetFileReader.h"
 #include "ui/presets/PresetFolders.h"
+#include "ui/presets/PresetFormat.h"
+#include "ui/presets/SavePresetDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -458,5 +462,136 @@ TEST_F(HeaderSaveDialogOnScreen, AHeaderDestroyedWhileTheDialogOrQuestionIsOpenW
         EXPECT_EQ(bytes, oldBytes);
         EXPECT_EQ(presetFolderEntries().size(), 1);
     }
+}
+// A User Bank file may carry texts of any length up to what the reader takes of one tag; the
+// framework's writer escapes each character of them as up to ten bytes.
+TEST_F(HeaderSaveDialogOnScreen, TextsACraftedFilePrefillsAreLimitedAndTheirSaveReadsBack)
+{
+    const auto limit = ovk::ui::maxPresetTextLength;
+    const auto emoji = juce::String::repeatedString(juce::String::fromUTF8("\xf0\x9f\x98\x80"), 60000);
+    const auto quotes = juce::String::repeatedString("\"", 90000);
+    struct Case
+    {
+        const char* what;
+        juce::String fileText;
+        juce::String name;
+        juce::String category;
+        juce::String type;
+    };
+    const Case cases[] = {
+        { "a category of 60,000 emoji",
+          "<OrvaneQuellorVynPreset name=\"Crafted\" category=\"" + emoji + "\" type=\"edge\"/>", "Crafted", emoji, "edge" },
+        { "a category of 90,000 quotes",
+          "<OrvaneQuellorVynPreset name=\"Crafted\" category='" + quotes + "' type=\"edge\"/>", "Crafted", quotes, "edge" },
+        { "a name and a type of 90,000 quotes",
+          "<OrvaneQuellorVynPreset name='" + quotes + "' category=\"Lead\" type='" + quotes + "'/>", quotes, "Lead", quotes },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : presetFolderEntries())
+            ASSERT_TRUE(entry.deleteRecursively());
+        const auto crafted = presets.getChildFile("Crafted.vynp");
+        ASSERT_TRUE(crafted.replaceWithText(c.fileText));
+        ASSERT_TRUE(ovk::ui::isPresetRoot(ovk::ui::PresetFileReader::read(crafted, ovk::ui::PresetFileReader::Kind::preset)));
+        header->bankBox.setSelectedId(userBank, juce::sendNotificationSync);
+        header->presetBox.setSelectedId(1, juce::dontSendNotification);
+
+        auto* dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        const ovk::ui::PresetSaveFields expected { c.name.substring(0, limit), c.category.substring(0, limit),
+                                                           c.type.substring(0, limit) };
+        EXPECT_EQ(dialog->getTextEditorContents("preset"), expected.name);
+        EXPECT_EQ(dialog->getTextEditorContents("category"), expected.category);
+        EXPECT_EQ(dialog->getTextEditorContents("type"), expected.type);
+
+        const auto target = ovk::ui::getPresetFileForName(expected.name);
+        const auto replacing = target.existsAsFile();
+        pressKey(*dialog, juce::KeyPress::returnKey);
+        if (replacing)
+        {
+            auto* question = waitForAlertWindow("Overwrite Preset");
+            ASSERT_NE(question, nullptr);
+            clickButton(*question, "Yes");
+        }
+        ASSERT_TRUE(waitForNoAlertWindows()) << "no warning";
+
+        // What was saved lists and loads: the reader takes it, with the texts as offered.
+        const auto saved = ovk::ui::PresetFileReader::read(target, ovk::ui::PresetFileReader::Kind::preset);
+        ASSERT_TRUE(ovk::ui::isPresetRoot(saved)) << target.getFileName();
+        EXPECT_EQ(ovk::ui::readAttribute(saved, "name", {}), expected.name);
+        EXPECT_EQ(ovk::ui::readAttribute(saved, "category", {}), expected.category);
+        EXPECT_EQ(ovk::ui::readAttribute(saved, "type", {}), expected.type);
+        EXPECT_EQ(header->bankBox.getSelectedId(), userBank);
+        EXPECT_EQ(header->presetBox.getText(), expected.name);
+    }
+
+    // Nor do the fields take more from the keyboard or a paste.
+    auto* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    for (const auto* field : { "preset", "category", "type" })
+    {
+        auto* editor = dialog->getTextEditor(field);
+        editor->selectAll();
+        editor->insertTextAtCaret(emoji);
+        EXPECT_EQ(editor->getText(), emoji.substring(0, limit)) << field;
+    }
+    clickButton(*dialog, "Cancel");
+    ASSERT_TRUE(waitForNoAlertWindows());
+}
+
+TEST_F(HeaderSaveDialogOnScreen, ASaveThatWouldNotReadBackFailsWithTheWarningAndKeepsThePreviousFile)
+{
+    const auto existing = presets.getChildFile("Kick.vynp");
+    ASSERT_TRUE(existing.replaceWithText(R"(<OrvaneQuellorVynPreset name="Kick" category="Old"/>)"));
+    juce::MemoryBlock oldBytes;
+    ASSERT_TRUE(existing.loadFileAsData(oldBytes));
+
+    // A state holding a text that no file can carry, as no cleaned state does any longer:
+    // written, its tag would be twice what the reader takes.
+    auto state = host.apvts.copyState();
+    state.appendChild(juce::ValueTree("PARAM").setProperty("id", juce::String::repeatedString("\"", 100000), nullptr), nullptr);
+    host.apvts.replaceState(state);
+
+    auto* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    fill(*dialog, "Kick", "New", "");
+    clickButton(*dialog, "Save");
+    auto* question = waitForAlertWindow("Overwrite Preset");
+    ASSERT_NE(question, nullptr);
+    clickButton(*question, "Yes");
+
+    juce::AlertWindow* warning = nullptr;
+    ASSERT_TRUE(runMessageLoopUntil([&]
+                                    {
+                                        warning = findAlertWindow("Save Preset");
+                                        return warning != nullptr && buttonTexts(*warning).contains("OK");
+                                    }));
+    EXPECT_EQ(messageOf(*warning), "Save Preset. The preset file could not be written.");
+    clickButton(*warning, "OK");
+    ASSERT_TRUE(waitForNoAlertWindows());
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(existing.loadFileAsData(bytes));
+    EXPECT_EQ(bytes, oldBytes);
+    EXPECT_EQ(ovk::test::namesIn(presets).joinIntoString("|"), "Kick.vynp") << "no temporary file is left";
+    EXPECT_EQ(header->bankBox.getSelectedId(), factoryBank);
+}
+
+TEST_F(HeaderSaveDialogOnScreen, ASaveRemovesOnlyTheTemporaryFilesThatInterruptedWritesLeft)
+{
+    const ovk::test::LeftoverTemporaryFiles leftovers { presets };
+
+    auto* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    fill(*dialog, "Fresh", "", "");
+    pressKey(*dialog, juce::KeyPress::returnKey);
+    ASSERT_TRUE(waitForNoAlertWindows());
+
+    auto expected = leftovers.kept;
+    expected.add("Fresh.vynp");
+    expected.sort(false);
+    EXPECT_EQ(ovk::test::namesIn(presets).joinIntoString("\n"), expected.joinIntoString("\n"));
 }
 } // namespace

@@ -2,12 +2,15 @@
 #include "ui/presets/ExpansionFiles.h"
 
 #include "engine/OutsideXml.h"
+#include "ui/presets/FileReplacementBatch.h"
 #include "ui/presets/PresetFileNames.h"
 #include "ui/presets/PresetFileReader.h"
 #include "ui/presets/PresetFileWriter.h"
 #include "ui/presets/PresetFolders.h"
 #include "ui/presets/PresetFormat.h"
+#include "ui/presets/TemporaryFiles.h"
 
+#include <functional>
 #include <vector>
 
 namespace ovk::ui
@@ -19,35 +22,42 @@ using Refusal = ExpansionOutcome::Refusal;
 const juce::String expansionExtension { ".vynb" };
 const juce::String unnamedPreset { "Imported Preset" };
 
-juce::MemoryBlock toText(const juce::XmlElement& element)
-{
-    juce::MemoryOutputStream text;
-    element.writeTo(text, juce::XmlElement::TextFormat());
-    return text.getMemoryBlock();
-}
-
-// A preset as the import writes it: the name its file is named by, and the file's text.
-struct ImportedPreset
-{
-    juce::String name;
-    juce::MemoryBlock text;
-};
+// Takes each preset of a bank as the import writes it, in document order: the name its file
+// is named by, and the file's text. False stops the reading: nothing is written then.
+using PresetHandler = std::function<bool(const juce::String& name, const juce::MemoryBlock& text)>;
 
 struct BankReading
 {
     Refusal refusal = Refusal::none;
-    std::vector<ImportedPreset> presets;
+    // Preset elements met, and those handed on.
+    int presetElements = 0;
+    int presets = 0;
 };
 
+// The preset's texts as a save of them would write them: no longer than a preset's texts may
+// be, so that the framework's escaping never takes the file's start tag past what the reader
+// takes. Every other attribute stays as it stood.
+void limitPresetTexts(juce::XmlElement& preset)
+{
+    for (const auto* attribute : { presetAttributes::name, presetAttributes::category, presetAttributes::type })
+    {
+        if (! preset.hasAttribute(attribute))
+            continue;
+        const auto text = preset.getStringAttribute(attribute);
+        if (const auto limited = limitPresetText(text); limited.length() < text.length())
+            preset.setAttribute(attribute, limited);
+    }
+}
+
 // Takes one child of a bank as the import does; false refuses the bank.
-bool takeBankChild(const juce::ValueTree& child, int& presetElements, BankReading& reading)
+bool takeBankChild(const juce::ValueTree& child, const PresetHandler& onPreset, BankReading& reading)
 {
     if (! isPresetRoot(child))
         return true;
 
     // Stops the parse at once: a crafted bank of hundreds of thousands of presets costs no
     // more than one just over the count.
-    if (++presetElements > maxPresetsPerExpansion)
+    if (++reading.presetElements > maxPresetsPerExpansion)
     {
         reading.refusal = Refusal::tooManyPresets;
         return false;
@@ -56,21 +66,28 @@ bool takeBankChild(const juce::ValueTree& child, int& presetElements, BankReadin
     const auto xml = child.createXml();
     if (xml == nullptr)
         return true;
+    limitPresetTexts(*xml);
 
-    auto text = toText(*xml);
-    if (isPresetRoot(PresetFileReader::readDocumentElement(text.getData(), text.getSize(), PresetFileReader::Kind::preset)))
-        reading.presets.push_back({ readAttribute(child, presetAttributes::name, unnamedPreset), std::move(text) });
-    return true;
+    const auto text = toXmlText(*xml);
+    if (! isPresetRoot(PresetFileReader::readDocumentElement(text.getData(), text.getSize(), PresetFileReader::Kind::preset)))
+        return true;
+
+    ++reading.presets;
+    if (onPreset(xml->getStringAttribute(presetAttributes::name, unnamedPreset), text))
+        return true;
+    reading.refusal = Refusal::notWritten;
+    return false;
 }
 
 // The import's acceptance, the same for a file's bytes and for the text an export is about to
 // write. The whole document is read and checked before anything is decided, one child at a
-// time, so that the memory it takes is the text and what the import will write rather than a
-// tree of the whole bank. Each preset child is taken, in document order, as the text of the
-// file it becomes. Children that are no presets are left out, and so are presets whose own
-// file the preset reader would refuse: written, they would only list in the User Bank as
-// presets that never load. A refused document takes nothing.
-BankReading readBankForImport(const void* data, size_t numBytes)
+// time, and each preset child is handed on as the text of the file it becomes, in document
+// order, so that the memory it takes is the text and one preset rather than a tree or the
+// texts of the whole bank. Children that are no presets are left out, and so are presets
+// whose own file the preset reader would refuse: written, they would only list in the User
+// Bank as presets that never load. What was handed on counts only when the document is
+// accepted.
+BankReading readBankForImport(const void* data, size_t numBytes, const PresetHandler& onPreset)
 {
     BankReading reading;
     if (numBytes > OutsideXml::bankFile.maxBytes)
@@ -79,11 +96,10 @@ BankReading readBankForImport(const void* data, size_t numBytes)
         return reading;
     }
 
-    int presetElements = 0;
     const auto root = PresetFileReader::readBank(data,
                                                  numBytes,
                                                  [&](const juce::ValueTree& child)
-                                                 { return takeBankChild(child, presetElements, reading); });
+                                                 { return takeBankChild(child, onPreset, reading); });
 
     if (reading.refusal == Refusal::tooManyPresets)
     {
@@ -92,14 +108,17 @@ BankReading readBankForImport(const void* data, size_t numBytes)
         if (! isBankRoot(PresetFileReader::readDocumentElement(data, numBytes, PresetFileReader::Kind::bank)))
             reading.refusal = Refusal::notABank;
     }
-    else if (! isBankRoot(root))
+    else if (reading.refusal == Refusal::none && ! isBankRoot(root))
     {
         reading.refusal = Refusal::notABank;
     }
-
-    if (reading.refusal != Refusal::none)
-        reading.presets.clear();
     return reading;
+}
+
+// The number of presets the import would take from the text, or a refusal.
+BankReading countPresetsForImport(const juce::MemoryBlock& text)
+{
+    return readBankForImport(text.getData(), text.getSize(), [](const juce::String&, const juce::MemoryBlock&) { return true; });
 }
 
 // A preset of the User Bank as the export carries it, and the name the header's list shows
@@ -150,9 +169,8 @@ juce::String findPresetNotCarried(const juce::String& bankName, const std::vecto
 {
     for (const auto& preset : presets)
     {
-        const auto text = toText(*createBankXml(bankName, { preset }));
-        const auto reading = readBankForImport(text.getData(), text.getSize());
-        if (reading.refusal != Refusal::none || reading.presets.size() != 1)
+        const auto reading = countPresetsForImport(toXmlText(*createBankXml(bankName, { preset })));
+        if (reading.refusal != Refusal::none || reading.presets != 1)
             return preset.shownName;
     }
     return {};
@@ -194,14 +212,14 @@ ExpansionOutcome exportUserBankTo(const juce::File& target)
     // The text is checked by the import's own acceptance, so that a file the export reports
     // written is one whose every preset comes back.
     const auto name = target.getFileNameWithoutExtension();
-    const auto text = toText(*createBankXml(name, presets));
-    const auto reading = readBankForImport(text.getData(), text.getSize());
+    const auto text = toXmlText(*createBankXml(name, presets));
+    const auto reading = countPresetsForImport(text);
 
     if (reading.refusal == Refusal::tooLarge)
     {
         outcome.refusal = Refusal::tooLarge;
     }
-    else if (reading.refusal != Refusal::none || reading.presets.size() != presets.size())
+    else if (reading.refusal != Refusal::none || static_cast<size_t>(reading.presets) != presets.size())
     {
         outcome.refusal = Refusal::presetNotCarried;
         outcome.presetName = findPresetNotCarried(name, presets);
@@ -215,34 +233,34 @@ ExpansionOutcome exportUserBankTo(const juce::File& target)
 
 ExpansionOutcome importExpansionFrom(const juce::File& expansionFile)
 {
+    const auto folder = getPresetsFolder();
+    removeStaleTemporaryFiles(folder);
+
     ExpansionOutcome outcome;
-    BankReading reading;
+    juce::MemoryBlock bytes;
+    if (! PresetFileReader::readBytes(expansionFile, PresetFileReader::Kind::bank, bytes))
     {
-        // The file's bytes go before the presets are written.
-        juce::MemoryBlock bytes;
-        if (! PresetFileReader::readBytes(expansionFile, PresetFileReader::Kind::bank, bytes))
-        {
-            outcome.refusal = Refusal::notABank;
-            return outcome;
-        }
-        reading = readBankForImport(bytes.getData(), bytes.getSize());
+        outcome.refusal = Refusal::notABank;
+        return outcome;
     }
 
+    // Each preset goes to a temporary file as soon as it is read, named as a save of its name
+    // would name it; the User Bank changes only once the whole bank is accepted, all of it or
+    // nothing. A later preset of the same file name replaces an earlier one.
+    FileReplacementBatch batch { folder };
+    const auto reading = readBankForImport(bytes.getData(),
+                                           bytes.getSize(),
+                                           [&](const juce::String& name, const juce::MemoryBlock& text)
+                                           { return batch.add(getPresetFileInFolder(folder, name), text); });
+
     outcome.refusal = reading.refusal;
-    if (reading.refusal != Refusal::none || reading.presets.empty())
+    if (reading.refusal != Refusal::none || reading.presets == 0)
         return outcome;
 
-    const auto folder = getPresetsFolder();
-    std::vector<FileReplacement> files;
-    files.reserve(reading.presets.size());
-    for (auto& preset : reading.presets)
-        files.push_back({ joinFileNameToFolder(folder, getPresetFileNameForName(preset.name)), std::move(preset.text) });
-    reading.presets.clear();
-
-    // All of them or none: a failure before the renames leaves the User Bank as it was.
-    outcome.written = writeFilesReplacing(files);
-    if (outcome.written.isEmpty())
+    if (! batch.commit())
         outcome.refusal = Refusal::notWritten;
+    else
+        outcome.written = batch.getTargets();
     return outcome;
 }
 

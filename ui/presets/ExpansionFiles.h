@@ -68,13 +68,17 @@ std::unique_ptr<juce::XmlElement> createExpansionXml(const juce::String& name,
 ExpansionOutcome exportUserBankTo(const juce::File& target);
 
 // Writes every preset element of the expansion file into the User Bank as a preset file of
-// its own, named by the element's "name" attribute ("Imported Preset" when it has none) and
-// replacing a file of that name without a question. The file is read and checked whole
-// before anything is written: a file that is no readable bank (notABank) or holds more than
-// maxPresetsPerExpansion presets (tooManyPresets) writes nothing, and neither does a failure
-// to write (notWritten). Children that are no presets are skipped, and so are presets whose
-// own file the preset reader would refuse (too large or with too many elements on their
-// own), which would only list as presets that never load.
+// its own, named as a save of its "name" attribute would name it ("Imported Preset" when it
+// has none) and replacing a file of that name without a question; of presets named alike,
+// the later one stands. Name, category and type longer than a preset's texts may be are
+// shortened to that length; everything else of the element stays as it stood. The file is
+// read and checked whole before anything is written: a file that is no readable bank
+// (notABank) or holds more than maxPresetsPerExpansion presets (tooManyPresets) writes
+// nothing, and neither does a failure to write (notWritten), which leaves the User Bank as it
+// was as far as the file system allows (FileReplacementBatch). Children that are no presets
+// are skipped, and so are presets whose own file the preset reader would refuse (too large or
+// with too many elements on their own), which would only list as presets that never load.
+// Temporary files that interrupted writes left in the Presets folder are removed first.
 ExpansionOutcome importExpansionFrom(const juce::File& expansionFile);
 
 // Deletes every preset file of the User Bank: the ".vynp" files directly in the Presets

@@ -141,11 +141,11 @@ void HeaderBar::importExpansionChooserFinished(const juce::FileChooser& chooser)
     refreshPresetList();
 
     // A file that reads as no bank at all passes in silence, as every unreadable preset or
-    // bank file does. A bank refused for its number of presets is told: its presets never
-    // arriving would otherwise look like a fault.
-    if (outcome.refusal == ExpansionOutcome::Refusal::tooManyPresets)
+    // bank file does. A bank refused for its number of presets, or whose presets could not be
+    // written, is told: its presets never arriving would otherwise look like a fault.
+    if (outcome.refusal == ExpansionOutcome::Refusal::tooManyPresets || outcome.refusal == ExpansionOutcome::Refusal::notWritten)
     {
-        const auto text = getImportRefusedText();
+        const auto text = getImportFailedText(outcome);
         showMessageBox(windows, juce::MessageBoxIconType::WarningIcon, text.title, text.message, this);
     }
 }

@@ -6,6 +6,7 @@
 #include "ui/presets/PresetFileWriter.h"
 #include "ui/presets/PresetFolders.h"
 #include "ui/presets/PresetFormat.h"
+#include "ui/presets/TemporaryFiles.h"
 
 namespace ovk::ui
 {
@@ -33,7 +34,12 @@ void HeaderBar::writePresetFile(const juce::File& file,
         return;
     }
 
-    if (! writeXmlFileReplacing(*xml, file))
+    // A file our own reader refuses would never list or load: it is not written, and the
+    // save fails as one the disk refused does.
+    const auto text = toXmlText(*xml);
+    removeStaleTemporaryFiles(getPresetsFolder());
+    if (! isPresetRoot(PresetFileReader::readDocumentElement(text.getData(), text.getSize(), PresetFileReader::Kind::preset))
+        || ! writeFileReplacing(text, file))
     {
         showSaveFailure(*this, "The preset file could not be written.");
         return;

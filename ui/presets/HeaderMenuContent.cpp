@@ -105,9 +105,14 @@ BoxText getExportFailedText(const ExpansionOutcome& outcome)
     return { title, "The expansion file could not be written." };
 }
 
-BoxText getImportRefusedText()
+BoxText getImportFailedText(const ExpansionOutcome& outcome)
 {
-    return { "Import Expansion", "This expansion holds more than " + maxPresetsText()
-                                     + " presets, more than one import takes. Nothing was imported." };
+    const juce::String title { "Import Expansion" };
+    const juce::String nothingImported { " Nothing was imported." };
+
+    if (outcome.refusal == ExpansionOutcome::Refusal::tooManyPresets)
+        return { title, "This expansion holds more than " + maxPresetsText() + " presets, more than one import takes."
+                            + nothingImported };
+    return { title, "The presets could not be written to the User Bank." + nothingImported };
 }
 } // namespace ovk::ui

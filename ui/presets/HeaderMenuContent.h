@@ -47,7 +47,7 @@ BoxText getReplaceExpansionQuestionText(const juce::File& file);
 // or the import would not bring the User Bank back from it.
 BoxText getExportFailedText(const ExpansionOutcome& outcome);
 
-// The warning after an import refused a bank for holding more presets than one expansion
-// carries.
-BoxText getImportRefusedText();
+// The warning after an import that wrote nothing, saying why: the bank holds more presets
+// than one expansion carries, or its presets could not be written.
+BoxText getImportFailedText(const ExpansionOutcome& outcome);
 } // namespace ovk::ui

@@ -30,6 +30,11 @@ juce::String getFileVersionText()
     return PluginIdentity::fileVersionText();
 }
 
+juce::String limitPresetText(const juce::String& text)
+{
+    return text.substring(0, maxPresetTextLength);
+}
+
 juce::String withoutCharactersXmlCannotHold(const juce::String& text)
 {
     // XML's characters: tab, line feed, carriage return and the code points from U+0020 on,
@@ -42,11 +47,26 @@ juce::String withoutCharactersXmlCannotHold(const juce::String& text)
                || (code >= 0xe000 && code <= 0xfffd) || (code >= 0x10000 && code <= 0x10ffff);
     };
 
-    juce::String kept;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        if (canHold(*p))
-            kept += *p;
-    return kept;
+    auto p = text.getCharPointer();
+    while (! p.isEmpty() && canHold(*p))
+        ++p;
+    if (p.isEmpty())
+        return text;
+
+    // The runs of characters kept are copied as the bytes they are, into one buffer: a string
+    // grown a character at a time takes a few more bytes each time and copies itself whole.
+    juce::MemoryOutputStream kept(text.getNumBytesAsUTF8());
+    const auto* runStart = text.toRawUTF8();
+    while (! p.isEmpty())
+    {
+        const auto* characterStart = p.getAddress();
+        if (canHold(p.getAndAdvance()))
+            continue;
+        kept.write(runStart, static_cast<size_t>(characterStart - runStart));
+        runStart = p.getAddress();
+    }
+    kept.write(runStart, static_cast<size_t>(p.getAddress() - runStart));
+    return kept.toUTF8();
 }
 
 juce::ValueTree createPresetTree(const juce::ValueTree& state,
@@ -55,9 +75,10 @@ juce::ValueTree createPresetTree(const juce::ValueTree& state,
                                  const juce::String& type)
 {
     juce::ValueTree preset { presetTags::preset };
-    preset.setProperty(presetAttributes::name, withoutCharactersXmlCannotHold(name), nullptr);
-    preset.setProperty(presetAttributes::category, withoutCharactersXmlCannotHold(category), nullptr);
-    preset.setProperty(presetAttributes::type, withoutCharactersXmlCannotHold(type), nullptr);
+    const auto writable = [](const juce::String& text) { return limitPresetText(withoutCharactersXmlCannotHold(text)); };
+    preset.setProperty(presetAttributes::name, writable(name), nullptr);
+    preset.setProperty(presetAttributes::category, writable(category), nullptr);
+    preset.setProperty(presetAttributes::type, writable(type), nullptr);
     preset.setProperty(presetAttributes::version, getFileVersionText(), nullptr);
     preset.appendChild(state.createCopy(), nullptr);
     return preset;

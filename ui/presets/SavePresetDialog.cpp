@@ -17,6 +17,12 @@ constexpr const char* userCategory = "User";
 
 bool isIndexBelow(int index, int size) noexcept { return index >= 0 && index < size; }
 
+// A crafted file may bring texts of hundreds of thousands of characters.
+PresetSaveFields limited(const PresetSaveFields& fields)
+{
+    return { limitPresetText(fields.name), limitPresetText(fields.category), limitPresetText(fields.type) };
+}
+
 // A factory preset stores no type, so it offers its three-word descriptor, as the browser
 // shows it, instead.
 PresetSaveFields getFactoryPrefill(const FactoryPreset& preset, int index)
@@ -50,7 +56,7 @@ PresetSaveFields getSaveDialogPrefill(int bankId,
     const int numFactoryPresets = factoryPresets != nullptr ? static_cast<int>(factoryPresets->size()) : 0;
 
     if (bankId == factoryBankId && isIndexBelow(presetIndex, numFactoryPresets))
-        return getFactoryPrefill(getFactoryPreset(*factoryPresets, presetIndex), presetIndex);
+        return limited(getFactoryPrefill(getFactoryPreset(*factoryPresets, presetIndex), presetIndex));
 
     if (bankId == userBankId && isIndexBelow(presetIndex, userPresetFiles.size()))
     {
@@ -61,12 +67,13 @@ PresetSaveFields getSaveDialogPrefill(int bankId,
             takeUserPresetAttributes(root, fields);
     }
 
-    return fields;
+    return limited(fields);
 }
 
 PresetSaveFields getConfirmedSaveFields(const PresetSaveFields& entered)
 {
-    PresetSaveFields fields { entered.name.trim(), entered.category.trim(), entered.type.trim() };
+    const auto limitedFields = limited(entered);
+    PresetSaveFields fields { limitedFields.name.trim(), limitedFields.category.trim(), limitedFields.type.trim() };
     if (fields.name.isEmpty())
         fields.name = untitledName;
     if (fields.category.isEmpty())
@@ -87,6 +94,8 @@ std::unique_ptr<juce::AlertWindow> createSavePresetDialog(const PresetSaveFields
     dialog->addTextEditor("preset", prefill.name, "Preset");
     dialog->addTextEditor("category", prefill.category, "Category");
     dialog->addTextEditor("type", prefill.type, "Type");
+    for (const auto* field : { "preset", "category", "type" })
+        dialog->getTextEditor(field)->setInputRestrictions(maxPresetTextLength);
     dialog->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
     dialog->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
     return dialog;

@@ -23,19 +23,21 @@ struct PresetSaveFields
 // text the preset box shows. A factory entry offers its own name, category and character
 // text; a user entry offers its file's attributes where the file has them; anything else,
 // or a file that cannot be read, offers the box text ("Untitled" when blank), "User" and no
-// type. A null factory table counts as an empty one.
+// type. Each text is limited to maxPresetTextLength characters, as the fields are. A null
+// factory table counts as an empty one.
 PresetSaveFields getSaveDialogPrefill(int bankId,
                                       int presetIndex,
                                       const juce::String& presetBoxText,
                                       const std::vector<FactoryPreset>* factoryPresets,
                                       const juce::Array<juce::File>& userPresetFiles);
 
-// The fields as they are saved: each trimmed; a blank name becomes "Untitled" and a blank
-// category "User"; the type may stay empty.
+// The fields as they are saved: each limited to maxPresetTextLength characters and trimmed;
+// a blank name becomes "Untitled" and a blank category "User"; the type may stay empty.
 PresetSaveFields getConfirmedSaveFields(const PresetSaveFields& entered);
 
 // The save dialog's window with its fields filled from prefill, centred on the associated
-// component when there is one. "Save" (Return) exits with 1, "Cancel" (Escape) with 0.
+// component when there is one; each field takes at most maxPresetTextLength characters.
+// "Save" (Return) exits with 1, "Cancel" (Escape) with 0.
 std::unique_ptr<juce::AlertWindow> createSavePresetDialog(const PresetSaveFields& prefill,
                                                           juce::Component* associatedComponent);
 

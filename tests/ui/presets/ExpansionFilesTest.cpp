@@ -567,9 +567,10 @@ TEST_F(ExpansionFiles, APresetWhoseOwnFileThePresetReaderWouldRefuseIsLeftOut)
                                              (int) presetLimits.maxBytes / bigValue.length() + 1)
               + "</PARAMETERS></OrvaneQuellorVynPreset>",
           Refusal::none },
-        // Small in the bank, but every quote is written as "&quot;".
+        // Small in the bank, but every quote is written as "&quot;". (The name, category and
+        // type would be shortened; the version is written as it stood.)
         { "more bytes than a preset file may have once written",
-          "<OrvaneQuellorVynPreset name=\"Quoted\" type='"
+          "<OrvaneQuellorVynPreset name=\"Quoted\" version='"
               + juce::String::repeatedString("\"", (int) presetLimits.maxBytes / 5) + "'/>",
           Refusal::none },
         // The reader holds one child of a bank at a time, and no more of it than of a preset

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileSystemCalls.h"
 #include "HeaderBarTestSupport.h"
 #include "support/MessageLoopWait.h"
 #include "ui/UiTestSupport.h"
 #include "ui/presets/ExpansionFiles.h"
 #include "ui/presets/HeaderBar.h"
 #include "ui/presets/HeaderMenuContent.h"
+#include "ui/presets/PresetFileNames.h"
+#include "ui/presets/PresetFileReader.h"
+#include "ui/presets/PresetFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -503,7 +507,9 @@ TEST_F(HeaderBarMenuOnScreen, AnImportOfMorePresetsThanOneExpansionCarriesIsRefu
         {
             auto* warning = waitForAlert("Import Expansion");
             ASSERT_NE(warning, nullptr);
-            EXPECT_EQ(messageOf(*warning), ovk::ui::getImportRefusedText().message);
+            ovk::ui::ExpansionOutcome refused;
+            refused.refusal = ovk::ui::ExpansionOutcome::Refusal::tooManyPresets;
+            EXPECT_EQ(messageOf(*warning), ovk::ui::getImportFailedText(refused).message);
             EXPECT_EQ(buttonsOf(*warning), "OK");
             press(*warning, "OK");
         }
@@ -536,5 +542,128 @@ TEST_F(HeaderBarMenuOnScreen, AnExportTheImportWouldRefuseShowsWhyAndLeavesNoFil
 
     EXPECT_TRUE(banks().findChildFiles(juce::File::findFilesAndDirectories, false).isEmpty());
     EXPECT_EQ(countOtherWindows(), 0);
+}
+// A preset element with one parameter and the attributes given, as text.
+juce::String presetWith(const juce::String& attributes)
+{
+    return "<OrvaneQuellorVynPreset " + attributes
+           + "><PARAMETERS><PARAM id=\"drive\" value=\"3\"/></PARAMETERS></OrvaneQuellorVynPreset>";
+}
+
+TEST_F(HeaderBarMenuOnScreen, AnImportNamesEveryFileAsTheSaveDoesAndShortensTextsAsTheSaveDialogDoes)
+{
+    const auto limit = ovk::ui::maxPresetTextLength;
+    // Names whose files would take more than the 255 bytes a name may have: in ASCII, in
+    // characters of three and four bytes, and two that differ only past where the name is cut,
+    // of which the later one stands.
+    const auto ascii = juce::String::repeatedString("k", 300);
+    const auto cjk = juce::String::repeatedString(juce::String::fromUTF8("\xe9\x9f\xb3"), 100);
+    const auto emoji = juce::String::repeatedString(juce::String::fromUTF8("\xf0\x9f\x98\x80"), 70);
+    const auto quotes = juce::String::repeatedString("\"", 90000);
+    const auto twin = juce::String::repeatedString("t", 260);
+    const juce::String names[] = { "Short", ascii, cjk, emoji, twin + " first", twin + " second", quotes };
+
+    juce::String bank = "<OrvaneQuellorVynBank name=\"Long\">";
+    for (const auto& name : names)
+        bank << presetWith("name='" + name + "' category='" + quotes + "' type=\"" + emoji + emoji + "\"");
+    writeText(banks().getChildFile("Long.vynb"), bank + "</OrvaneQuellorVynBank>");
+
+    importFrom("Long.vynb");
+    ASSERT_TRUE(runMessageLoopUntil([&] { return header->bankBox.getSelectedId() == 2; }));
+    ASSERT_TRUE(runQueuedMessages());
+    EXPECT_EQ(countOtherWindows(), 0) << "no warning";
+
+    juce::StringArray expectedFiles;
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE(name.substring(0, 20));
+        const auto stored = name.substring(0, limit);
+        const auto file = ovk::ui::getPresetFileForName(stored);
+        EXPECT_LE(file.getFileName().getNumBytesAsUTF8(), 255u);
+        expectedFiles.addIfNotAlreadyThere(file.getFileName());
+
+        const auto preset = ovk::ui::PresetFileReader::read(file, ovk::ui::PresetFileReader::Kind::preset);
+        ASSERT_TRUE(ovk::ui::isPresetRoot(preset)) << file.getFileName();
+        EXPECT_EQ(ovk::ui::readAttribute(preset, "name", {}), name == twin + " first" ? twin + " second" : stored);
+        EXPECT_EQ(ovk::ui::readAttribute(preset, "category", {}), quotes.substring(0, limit));
+        EXPECT_EQ(ovk::ui::readAttribute(preset, "type", {}), emoji + emoji);
+    }
+    expectedFiles.sort(false);
+    EXPECT_EQ(ovk::test::namesIn(presets()).joinIntoString("\n"), expectedFiles.joinIntoString("\n"));
+    EXPECT_EQ(header->presetBox.getNumItems(), expectedFiles.size());
+
+    // Saving under the longest name meets its imported file.
+    header->presetBox.setSelectedId(header->presetBox.getNumItems(), juce::dontSendNotification);
+    header->saveButton.triggerClick();
+    auto* dialog = waitForAlert("Save Preset");
+    ASSERT_NE(dialog, nullptr);
+    dialog->getTextEditor("preset")->setText(ascii);
+    press(*dialog, "Save");
+    auto* question = waitForAlert("Overwrite Preset");
+    ASSERT_NE(question, nullptr);
+    press(*question, "No");
+}
+
+TEST_F(HeaderBarMenuOnScreen, AnImportThatCannotWriteEveryPresetLeavesTheUserBankAsItWasAndSaysSo)
+{
+    writeText(banks().getChildFile("Club.vynb"),
+              "<OrvaneQuellorVynBank name=\"Club\">" + presetWith("name=\"New\"") + presetWith("name=\"Kick\"")
+                  + presetWith("name=\"Wide\"") + presetWith("name=\"Snare\"") + "</OrvaneQuellorVynBank>");
+
+    struct Case
+    {
+        const char* what;
+        const char* folderInTheWay;
+        int failingRename;
+    };
+    // A folder of a preset's file name is known before anything is written; a disk failing in
+    // the middle of the renames is not, and the renames made are taken back.
+    const Case cases[] = {
+        { "a folder holds the last preset's name", "Snare.vynp", 0 },
+        { "the first rename fails", nullptr, 1 },
+        { "the rename over an existing preset fails", nullptr, 2 },
+        { "the last rename fails", nullptr, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(presets().deleteRecursively() && presets().createDirectory());
+        writeText(presets().getChildFile("Kick.vynp"), presetWith("name=\"Kick\" category=\"older\""));
+        writeText(presets().getChildFile("Keep.vynp"), presetWith("name=\"Keep\""));
+        if (c.folderInTheWay != nullptr)
+        {
+            ASSERT_TRUE(presets().getChildFile(c.folderInTheWay).createDirectory());
+        }
+        const auto before = snapshotFiles();
+
+        ovk::test::fileSystemCalls::record([this] { importFrom("Club.vynb"); }, { 0, 0, c.failingRename });
+
+        auto* warning = waitForAlert("Import Expansion");
+        ASSERT_NE(warning, nullptr);
+        ovk::ui::ExpansionOutcome failed;
+        failed.refusal = ovk::ui::ExpansionOutcome::Refusal::notWritten;
+        EXPECT_EQ(messageOf(*warning), ovk::ui::getImportFailedText(failed).message);
+        press(*warning, "OK");
+
+        EXPECT_EQ(snapshotFiles(), before) << "no preset, earlier file or temporary file is left";
+        EXPECT_EQ(header->bankBox.getSelectedId(), 2);
+        EXPECT_EQ(header->presetBox.getNumItems(), 2);
+        header->bankBox.setSelectedId(1, juce::dontSendNotification);
+    }
+}
+
+TEST_F(HeaderBarMenuOnScreen, AnImportRemovesOnlyTheTemporaryFilesThatInterruptedWritesLeft)
+{
+    const ovk::test::LeftoverTemporaryFiles leftovers { presets() };
+    writeText(banks().getChildFile("Club.vynb"),
+              "<OrvaneQuellorVynBank name=\"Club\">" + presetWith("name=\"Kick\"") + "</OrvaneQuellorVynBank>");
+
+    importFrom("Club.vynb");
+    ASSERT_TRUE(runMessageLoopUntil([&] { return header->bankBox.getSelectedId() == 2; }));
+
+    auto expected = leftovers.kept;
+    expected.add("Kick.vynp");
+    expected.sort(false);
+    EXPECT_EQ(ovk::test::namesIn(presets()).joinIntoString("\n"), expected.joinIntoString("\n"));
 }
 } // namespace

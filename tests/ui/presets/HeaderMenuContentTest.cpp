@@ -117,8 +117,18 @@ TEST(HeaderMenuContent, ExpansionWarningsSayWhyNothingWasWritten)
     }
     EXPECT_EQ(messages.size(), (int) std::size(cases)) << "each refusal has a message of its own";
 
-    const auto import = ovk::ui::getImportRefusedText();
-    EXPECT_EQ(import.title, "Import Expansion");
-    EXPECT_TRUE(import.message.contains("more than 10,000 presets")) << import.message;
+    const std::pair<Refusal, const char*> importCases[] = {
+        { Refusal::tooManyPresets, "more than 10,000 presets" },
+        { Refusal::notWritten, "could not be written to the User Bank" },
+    };
+    for (const auto& [refusal, says] : importCases)
+    {
+        ovk::ui::ExpansionOutcome outcome;
+        outcome.refusal = refusal;
+        const auto import = ovk::ui::getImportFailedText(outcome);
+        EXPECT_EQ(import.title, "Import Expansion");
+        EXPECT_TRUE(import.message.contains(says)) << import.message;
+        EXPECT_TRUE(import.message.endsWith("Nothing was imported.")) << import.message;
+    }
 }
 } // namespace

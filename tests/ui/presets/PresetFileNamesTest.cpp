@@ -57,6 +57,36 @@ TEST(PresetFileNames, EveryNameGivesAFileDirectlyInsideThePresetsFolder)
     }
 }
 
+// A file name takes at most 255 bytes of UTF-8 on Linux's file systems (fewer on some); the
+// name is cut between characters, before the extension.
+TEST(PresetFileNames, ANameTooLongForOneFileNameIsCutBetweenCharactersBeforeTheExtension)
+{
+    const auto repeated = [](const char* text, int times) { return juce::String::repeatedString(juce::String::fromUTF8(text), times); };
+    struct Case
+    {
+        const char* what;
+        juce::String name;
+        size_t maxBytes;
+        juce::String fileName;
+    };
+    const Case cases[] = {
+        { "fits", repeated("k", 250), 255, repeated("k", 250) + ".vynp" },
+        { "ASCII", repeated("k", 300), 255, repeated("k", 250) + ".vynp" },
+        { "three bytes a character", repeated("\xe9\x9f\xb3", 100), 255, repeated("\xe9\x9f\xb3", 83) + ".vynp" },
+        { "four bytes a character", repeated("\xf0\x9f\x98\x80", 70), 255, repeated("\xf0\x9f\x98\x80", 62) + ".vynp" },
+        { "a dot past the cut", repeated("k", 300) + ".2", 255, repeated("k", 250) + ".vynp" },
+        { "white space at the cut", repeated("k", 249) + "  tail", 255, repeated("k", 249) + ".vynp" },
+        { "a file system of shorter names", "Bass 1.2", 10, "Bass.vynp" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto fileName = getPresetFileNameForName(c.name, c.maxBytes);
+        EXPECT_EQ(fileName, c.fileName);
+        EXPECT_LE(fileName.getNumBytesAsUTF8(), c.maxBytes);
+    }
+}
+
 TEST(PresetFileNames, SafeNamesReplaceOnlyTheNineCharactersAndTrim)
 {
     struct Case

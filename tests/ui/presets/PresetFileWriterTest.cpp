@@ -1,142 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileSystemCalls.h"
 #include "PresetTestSupport.h"
 #include "ui/presets/ExpansionFiles.h"
+#include "ui/presets/FileReplacementBatch.h"
 #include "ui/presets/PresetFileWriter.h"
 #include "ui/presets/PresetFolders.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
 #include <functional>
-#include <initializer_list>
-#include <mutex>
 #include <vector>
-
-// Whether a save reaches the disk shows only after a power cut; what shows without one is
-// the order of the calls that make it durable. This executable's own fsync, syncfs and rename
-// take the C library's place and note each call, by path, while a test records them. While
-// it records, a test may also make the syncs fail, or one write to a temporary file.
-namespace
-{
-std::atomic<bool> recording { false };
-std::mutex recordLock;
-std::vector<juce::String> calls;
-
-// The error every fsync and syncfs fails with; 0: they do their work.
-std::atomic<int> syncError { 0 };
-// Which write to a temporary file (counted from 1) fails as on a full disk; 0: none.
-std::atomic<int> failingTemporaryWrite { 0 };
-std::atomic<int> temporaryWrites { 0 };
-
-void note(const juce::String& call)
-{
-    if (! recording.load())
-        return;
-    const std::lock_guard<std::mutex> lock { recordLock };
-    calls.push_back(call);
-}
-
-juce::String pathOf(int descriptor)
-{
-    char path[4096] = {};
-    const auto length = ::readlink(("/proc/self/fd/" + juce::String(descriptor)).toRawUTF8(), path, sizeof(path) - 1);
-    return length > 0 ? juce::String::fromUTF8(path, static_cast<int>(length)) : juce::String("?");
-}
-
-template <typename Function>
-Function* next(const char* name)
-{
-    return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
-}
-
-// -1 with errno set to the error a test gave the syncs while it records, else 0.
-int injectedSyncFailure()
-{
-    const auto error = recording.load() ? syncError.load() : 0;
-    errno = error;
-    return error != 0 ? -1 : 0;
-}
-} // namespace
-
-extern "C" int fsync(int descriptor)
-{
-    note("fsync " + pathOf(descriptor));
-    if (injectedSyncFailure() != 0)
-        return -1;
-    static auto* const real = next<int(int)>("fsync");
-    return real(descriptor);
-}
-
-extern "C" int syncfs(int descriptor)
-{
-    note("syncfs " + pathOf(descriptor));
-    if (injectedSyncFailure() != 0)
-        return -1;
-    static auto* const real = next<int(int)>("syncfs");
-    return real(descriptor);
-}
-
-extern "C" ssize_t write(int descriptor, const void* data, size_t size)
-{
-    if (recording.load() && failingTemporaryWrite.load() > 0 && pathOf(descriptor).contains("/.partial-")
-        && ++temporaryWrites == failingTemporaryWrite.load())
-    {
-        errno = ENOSPC;
-        return -1;
-    }
-    static auto* const real = next<ssize_t(int, const void*, size_t)>("write");
-    return real(descriptor, data, size);
-}
-
-extern "C" int rename(const char* from, const char* to)
-{
-    note("rename " + juce::String::fromUTF8(from) + " " + juce::String::fromUTF8(to));
-    static auto* const real = next<int(const char*, const char*)>("rename");
-    return real(from, to);
-}
 
 namespace
 {
 using ovk::ui::writeXmlFileReplacing;
 
-// What fails while a test records: every sync with this error, or the write to a temporary
-// file of this number.
-struct Failure
-{
-    int syncError = 0;
-    int failingTemporaryWrite = 0;
-};
+using Failure = ovk::test::fileSystemCalls::Failure;
 
 class PresetFileWriterOnDisk : public testing::Test
 {
 protected:
-    std::vector<juce::String> recordedCalls(const std::function<void()>& action, Failure failure = {})
+    static std::vector<juce::String> recordedCalls(const std::function<void()>& action, Failure failure = {})
     {
-        {
-            const std::lock_guard<std::mutex> lock { recordLock };
-            calls.clear();
-        }
-        syncError = failure.syncError;
-        failingTemporaryWrite = failure.failingTemporaryWrite;
-        temporaryWrites = 0;
-        recording = true;
-        action();
-        recording = false;
-        syncError = 0;
-        failingTemporaryWrite = 0;
-        const std::lock_guard<std::mutex> lock { recordLock };
-        return calls;
+        return ovk::test::fileSystemCalls::record(action, failure);
     }
 
     // A bank of presets of these names, each with one parameter, in the test's folder.
-    juce::File writeBank(std::initializer_list<const char*> names) const
+    juce::File writeBank(const juce::StringArray& names) const
     {
         juce::String text = "<OrvaneQuellorVynBank name=\"B\">";
-        for (const auto* name : names)
+        for (const auto& name : names)
             text << "<OrvaneQuellorVynPreset name=\"" << name
                  << "\"><PARAMETERS><PARAM id=\"drive\" value=\"2\"/></PARAMETERS></OrvaneQuellorVynPreset>";
         const auto bank = folder.getChildFile("bank.vynb");
@@ -201,27 +95,49 @@ TEST_F(PresetFileWriterOnDisk, NamesAsLongAsTheFileSystemAllowsAreWrittenAndImpo
     EXPECT_EQ(ovk::ui::listUserBankFiles().size(), 2);
 }
 
-TEST_F(PresetFileWriterOnDisk, AnImportSyncsTheFileSystemOnceBeforeItsRenamesAndTheFolderOnceAfterThem)
+// A sync per file waits for our own files alone; one syncfs, cheaper for many files, waits for
+// every other program's unwritten data on the disk as well.
+TEST_F(PresetFileWriterOnDisk, AnImportSyncsEachOfAFewFilesOrTheFileSystemOnceBeforeItsRenamesAndTheFolderAfterThem)
 {
-    const auto bank = writeBank({ "Kick", "Snare", "Hat" });
     const auto presets = ovk::ui::getPresetsFolder();
     ASSERT_TRUE(presets.isDirectory());
+    const auto oneByOne = static_cast<int>(ovk::ui::maxFilesSyncedOneByOne);
 
-    ovk::ui::ExpansionOutcome outcome;
-    const auto seen = recordedCalls([&] { outcome = ovk::ui::importExpansionFrom(bank); });
-    ASSERT_EQ(outcome.written.size(), 3);
-    const auto joined = juce::StringArray(seen.data(), static_cast<int>(seen.size())).joinIntoString("\n");
-    ASSERT_EQ(seen.size(), 5u) << joined;
-
-    EXPECT_EQ(seen[0], "syncfs " + presets.getFullPathName());
-    const char* names[] = { "Kick", "Snare", "Hat" };
-    for (size_t i = 0; i < 3; ++i)
+    for (const auto count : { 1, 3, oneByOne, oneByOne + 1 })
     {
-        EXPECT_TRUE(seen[i + 1].startsWith("rename " + presets.getFullPathName() + "/.partial-")) << seen[i + 1];
-        EXPECT_TRUE(seen[i + 1].endsWith(" " + presets.getChildFile(juce::String(names[i]) + ".vynp").getFullPathName()))
-            << seen[i + 1];
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(presets.deleteRecursively() && presets.createDirectory());
+        juce::StringArray names;
+        for (int i = 0; i < count; ++i)
+            names.add("P" + juce::String(i).paddedLeft('0', 3));
+        const auto bank = writeBank(names);
+
+        ovk::ui::ExpansionOutcome outcome;
+        const auto seen = recordedCalls([&] { outcome = ovk::ui::importExpansionFrom(bank); });
+        ASSERT_EQ(outcome.written.size(), count);
+        const auto syncedOneByOne = count <= oneByOne;
+        const auto syncs = syncedOneByOne ? static_cast<size_t>(count) : 1u;
+        ASSERT_EQ(seen.size(), syncs + static_cast<size_t>(count) + 1)
+            << juce::StringArray(seen.data(), static_cast<int>(seen.size())).joinIntoString("\n");
+
+        const auto temporaries = presets.getFullPathName() + "/.partial-";
+        for (int i = 0; i < count; ++i)
+        {
+            const auto& rename = seen[syncs + static_cast<size_t>(i)];
+            const auto target = presets.getChildFile(names[i] + ".vynp").getFullPathName();
+            ASSERT_TRUE(rename.startsWith("rename " + temporaries) && rename.endsWith(" " + target)) << rename;
+            const auto temporary = rename.substring(7, rename.length() - target.length() - 1);
+            if (syncedOneByOne)
+            {
+                EXPECT_EQ(seen[static_cast<size_t>(i)], "fsync " + temporary);
+            }
+        }
+        if (! syncedOneByOne)
+        {
+            EXPECT_EQ(seen[0], "syncfs " + presets.getFullPathName());
+        }
+        EXPECT_EQ(seen.back(), "fsync " + presets.getFullPathName());
     }
-    EXPECT_EQ(seen[4], "fsync " + presets.getFullPathName());
 }
 
 TEST_F(PresetFileWriterOnDisk, ASyncTheFileSystemDoesNotOfferCountsAsDone)

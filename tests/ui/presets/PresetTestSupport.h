@@ -64,6 +64,20 @@ juce::File createUniqueTemporaryFolder(const juce::String& prefix, const juce::F
 // Writes the text to the file as it is (no line-break conversion); the file's folder is
 // created.
 void writeText(const juce::File& file, const juce::String& text);
+
+// Names of everything directly in the folder, hidden entries included, sorted with case.
+juce::StringArray namesIn(const juce::File& folder);
+
+// Files in a folder as writes of ours cut short two hours ago left them, beside files that
+// must stay: those of another instance's write in progress, and files that only look like
+// ours. Their names, each list sorted.
+struct LeftoverTemporaryFiles
+{
+    explicit LeftoverTemporaryFiles(const juce::File& folder);
+
+    juce::StringArray stale;
+    juce::StringArray kept;
+};
 } // namespace ovk::test
 
 namespace ovk::ui
