@@ -22,7 +22,9 @@ namespace ovk::fuzz
 // first) and once through one that does not. Each starts from the same state of the
 // plug-in. What no input may do: change anything when it is refused (getState's bytes stay
 // exactly as they were), leave a parameter that is not finite or lies outside its range when
-// it is accepted, or be accepted through one stream and refused through the other.
+// it is accepted, leave a state that getState writes larger than a few KiB or that setState
+// does not take back exactly, or be accepted through one stream and refused through the
+// other.
 //
 // Loads the bundle through JUCE's VST3 hosting; needs JUCE's message manager, and runs on
 // its thread, as a host's UI thread calls setState.
@@ -52,8 +54,12 @@ public:
     juce::MemoryBlock getState();
     juce::AudioPluginInstance& instance() { return *plugin; }
 
+    // What getState may write at most: a state of ours is well under a kibibyte.
+    static constexpr std::size_t maxStateBytes = 4096;
+
 private:
     juce::String checkParameters(const juce::MemoryBlock& state) const;
+    juce::String checkReadBack(const juce::MemoryBlock& state);
 
     juce::String error;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
