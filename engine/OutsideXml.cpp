@@ -99,6 +99,9 @@ public:
         open.reserve(limits.maxDepth);
         XML_SetUserData(parser, this);
         XML_SetElementHandler(parser, startElement, endElement);
+        XML_SetCommentHandler(parser, comment);
+        XML_SetProcessingInstructionHandler(parser, processingInstruction);
+        XML_SetXmlDeclHandler(parser, xmlDeclaration);
         // The DOCTYPE stops the parse before its declarations are read; an entity
         // declaration refuses the text too, so that no entity is ever declared whatever
         // the order of expat's callbacks.
@@ -110,6 +113,9 @@ public:
     // Feeds the text a piece at a time, so that markup still unfinished, which the parser
     // holds and scans again with every piece until it is complete, is seen to grow. A piece
     // as large as the cap on it lets no markup within the cap be scanned more than twice.
+    // Markup that ends before it is seen to pass the cap here may still be up to twice as
+    // long, depending on where it falls against the pieces: each one is measured whole once
+    // it is complete as well.
     juce::ValueTree parse(const char* text, size_t numBytes)
     {
         const auto pieceBytes = juce::jlimit(static_cast<size_t>(1), static_cast<size_t>(1u << 30), limits.maxMarkupBytes);
@@ -147,6 +153,16 @@ private:
 
     bool isSkipping() const noexcept { return depth > skippedFrom; }
 
+    // The markup the parser has just handed over, measured in the text's own bytes. False, the
+    // parse refused, when it is longer than the cap.
+    bool admitMarkup()
+    {
+        if (static_cast<size_t>(XML_GetCurrentByteCount(parser)) <= limits.maxMarkupBytes)
+            return true;
+        refuse();
+        return false;
+    }
+
     static TreeBuilder& from(void* userData) { return *static_cast<TreeBuilder*>(userData); }
 
     // Each distinct name the parser meets takes an entry in its tables for the rest of the
@@ -169,7 +185,7 @@ private:
     static void XMLCALL startElement(void* userData, const XML_Char* name, const XML_Char** attributes)
     {
         auto& self = from(userData);
-        if (self.refused || self.complete)
+        if (self.refused || self.complete || ! self.admitMarkup())
             return;
 
         size_t attributeCount = 0;
@@ -232,7 +248,7 @@ private:
     static void XMLCALL endElement(void* userData, const XML_Char*)
     {
         auto& self = from(userData);
-        if (self.refused || self.complete)
+        if (self.refused || self.complete || ! self.admitMarkup())
             return;
 
         if (--self.depth >= self.skippedFrom)
@@ -255,6 +271,23 @@ private:
             XML_StopParser(self.parser, XML_FALSE);
         }
     }
+
+    // Markup that adds nothing to the tree is still held whole by the parser until it ends.
+    static void measureOnly(void* userData)
+    {
+        auto& self = from(userData);
+        if (! self.refused && ! self.complete)
+            self.admitMarkup();
+    }
+
+    static void XMLCALL comment(void* userData, const XML_Char*) { measureOnly(userData); }
+
+    static void XMLCALL processingInstruction(void* userData, const XML_Char*, const XML_Char*)
+    {
+        measureOnly(userData);
+    }
+
+    static void XMLCALL xmlDeclaration(void* userData, const XML_Char*, const XML_Char*, int) { measureOnly(userData); }
 
     static void XMLCALL startDoctype(void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
     {

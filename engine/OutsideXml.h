@@ -55,9 +55,10 @@ struct OutsideXml
         // Attributes in the whole document, whatever their names: the parser itself keeps
         // each distinct name it meets until the end of the document.
         size_t maxAttributes = std::numeric_limits<size_t>::max();
-        // A tag, comment or other piece of markup is handed over only once it is complete,
-        // and the parser holds all of it until then: the text is fed a piece at a time, and
-        // the parse stops once the markup still unfinished takes more bytes than this.
+        // A tag, comment, processing instruction or XML declaration longer than this is
+        // refused. The parser holds each whole until it is complete: the text is fed a piece
+        // at a time, and the parse also stops as soon as the markup still unfinished takes
+        // more bytes than this.
         size_t maxMarkupBytes = defaultMaxMarkupBytes;
         // Elements inside one child of the document element, the child included: what a
         // caller that takes the children one at a time holds at once.

@@ -200,12 +200,6 @@ TEST(OutsideXml, LimitsStopTheParseAndAdmitWhatLiesWithinThem)
         { "known names are not counted", "<a><b/><c/><PARAM id=\"1\"/><d name=\"1\"/></a>", true },
         { "bytes at the limit", "<a>" + std::string(200 - 7, 'x') + "</a>", true },
         { "bytes beyond", "<a>" + std::string(200 - 6, 'x') + "</a>", false },
-        // Markup is looked at after each piece of the text as long as the limit: what the limit
-        // holds always passes, and twice as much never does.
-        { "a tag at the markup limit", "<a>" + std::string(17, ' ') + "<b x=\"" + std::string(32, '1') + "\"/></a>", true },
-        { "a tag beyond", "<a><b x=\"" + std::string(75, '1') + "\"/></a>", false },
-        { "a comment beyond", "<a><!--" + std::string(75, 'x') + "--></a>", false },
-        { "text is no markup", "<a>" + std::string(150, 'x') + "</a>", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ(parse(c.text, limits).isValid(), c.admitted) << c.what;
@@ -217,6 +211,64 @@ TEST(OutsideXml, LimitsStopTheParseAndAdmitWhatLiesWithinThem)
     const auto tree = parse(preset.toStdString());
     ASSERT_TRUE(tree.isValid());
     EXPECT_EQ(tree.getProperty("type").toString(), longName);
+}
+
+// Each kind of markup the parser holds whole until it ends, as `bytes` bytes of text.
+struct MarkupKind
+{
+    const char* what;
+    std::string (*make)(size_t bytes);
+};
+const MarkupKind markupKinds[] = {
+    { "a start tag", [](size_t bytes) { return "<b x=\"" + std::string(bytes - 9, '1') + "\"/>"; } },
+    { "an end tag", [](size_t bytes) { return "<b></b" + std::string(bytes - 4, ' ') + ">"; } },
+    { "a comment", [](size_t bytes) { return "<!--" + std::string(bytes - 7, 'x') + "-->"; } },
+    { "a processing instruction", [](size_t bytes) { return "<?p " + std::string(bytes - 6, 'x') + "?>"; } },
+};
+
+// The text is fed to the parser in pieces as long as the limit on markup; markup within the
+// limit passes wherever it falls against them, and one byte more never does.
+TEST(OutsideXml, MarkupAsLongAsTheLimitPassesWhereverItFallsAndOneByteMoreNever)
+{
+    constexpr size_t limit = 40;
+    constexpr OutsideXml::Limits limits { 1000, 3, 6, 2, 4, limit, 3, 5 };
+    for (const auto& kind : markupKinds)
+    {
+        SCOPED_TRACE(kind.what);
+        for (size_t offset = 0; offset <= 2 * limit + 1; ++offset)
+        {
+            SCOPED_TRACE(offset);
+            // The markup begins `offset` bytes after the first piece's start.
+            const auto placed = [&](size_t bytes) { return "<a>" + std::string(offset, 'x') + kind.make(bytes) + "</a>"; };
+            EXPECT_TRUE(parse(placed(limit), limits).isValid());
+            EXPECT_FALSE(parse(placed(limit + 1), limits).isValid());
+        }
+    }
+
+    const auto declaration = [](size_t bytes) { return "<?xml version=\"1.0\"" + std::string(bytes - 21, ' ') + "?><a/>"; };
+    EXPECT_TRUE(parse(declaration(limit), limits).isValid());
+    EXPECT_FALSE(parse(declaration(limit + 1), limits).isValid());
+    EXPECT_TRUE(parse("<a>" + std::string(150, 'x') + "</a>", limits).isValid()) << "text is no markup";
+}
+
+// Our files' limit on markup: 256 KiB for one tag or comment, wherever it falls.
+TEST(OutsideXml, OurFilesAdmitMarkupOf256KiBAndNoMore)
+{
+    constexpr size_t limit = 256u << 10;
+    ASSERT_EQ(OutsideXml::presetFile.maxMarkupBytes, limit);
+    ASSERT_EQ(OutsideXml::bankFile.maxMarkupBytes, limit);
+    for (const auto& kind : markupKinds)
+    {
+        SCOPED_TRACE(kind.what);
+        for (const size_t offset : { size_t { 0 }, size_t { 1 }, limit / 2, limit - 40, limit + 7 })
+        {
+            SCOPED_TRACE(offset);
+            const auto placed = [&](size_t bytes)
+            { return "<OrvaneQuellorVynPreset>" + std::string(offset, 'x') + kind.make(bytes) + "</OrvaneQuellorVynPreset>"; };
+            EXPECT_TRUE(parseFile(placed(limit)).isValid());
+            EXPECT_FALSE(parseFile(placed(limit + 1)).isValid());
+        }
+    }
 }
 
 // The text with a byte-order mark in front.
