@@ -333,11 +333,47 @@ bool isXmlWhitespace(juce::uint32 c) noexcept
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Text that has passed the byte cap, without what comes before its first markup, in the
-// encoding named: "UTF-8", or "UTF-16LE" or "UTF-16BE" without a byte-order mark.
+// The encodings a text reaches the parser in. Each is the parser's from its start, whatever
+// the text's declaration says, as the framework's decoder never looked at it either.
+enum class TextEncoding
+{
+    utf8,
+    utf16LittleEndian,
+    utf16BigEndian,
+    windows1252
+};
+
+const char* encodingName(TextEncoding encoding) noexcept
+{
+    switch (encoding)
+    {
+        case TextEncoding::utf8: return "UTF-8";
+        case TextEncoding::utf16LittleEndian: return "UTF-16LE";
+        case TextEncoding::utf16BigEndian: return "UTF-16BE";
+        // None of expat's own: it asks describeWindows1252 for it.
+        case TextEncoding::windows1252: return "windows-1252";
+    }
+    return nullptr;
+}
+
+// Windows-1252 decoded by the parser itself, a byte to a character through the framework's
+// own table, rather than converted beforehand into UTF-8 of up to three bytes for each.
+int XMLCALL describeWindows1252(void*, const XML_Char*, XML_Encoding* info)
+{
+    for (int byte = 0; byte < 256; ++byte)
+        info->map[byte] = static_cast<int>(
+            juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage(static_cast<juce::uint8>(byte)));
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+}
+
+// Text that has passed the byte cap, without what comes before its first markup and without
+// a byte-order mark. The limits count the text's own bytes.
 juce::ValueTree parseText(const char* text,
                           size_t numBytes,
-                          const char* encoding,
+                          TextEncoding encoding,
                           const OutsideXml::Limits& limits,
                           OutsideXml::Content content,
                           const OutsideXml::ChildHandler* onChild)
@@ -345,10 +381,11 @@ juce::ValueTree parseText(const char* text,
     if (numBytes > static_cast<size_t>(std::numeric_limits<int>::max()))
         return {};
 
-    // The text is decoded as the caller says whatever its declaration says, as it always was.
-    const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser { XML_ParserCreate(encoding) };
+    const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser { XML_ParserCreate(encodingName(encoding)) };
     if (parser == nullptr)
         return {};
+    if (encoding == TextEncoding::windows1252)
+        XML_SetUnknownEncodingHandler(parser.get(), describeWindows1252, nullptr);
 
     // The salt of expat's hash tables, which keeps crafted names from colliding, is drawn
     // once per process rather than from the system for every file the browser lists.
@@ -363,10 +400,12 @@ juce::ValueTree parseText(const char* text,
     return builder.parse(text, numBytes);
 }
 
-// UTF-8 text up to its first zero. The framework's parser let white space stand before the
-// XML declaration, which expat takes for a declaration out of place.
-juce::ValueTree parseUtf8Text(const char* text,
+// Text of one byte a character (UTF-8 or Windows-1252) up to its first zero. The framework's
+// parser let white space stand before the XML declaration, which expat takes for a
+// declaration out of place.
+juce::ValueTree parseByteText(const char* text,
                               size_t numBytes,
+                              TextEncoding encoding,
                               const OutsideXml::Limits& limits,
                               OutsideXml::Content content,
                               const OutsideXml::ChildHandler* onChild)
@@ -377,7 +416,7 @@ juce::ValueTree parseUtf8Text(const char* text,
         ++text;
         --numBytes;
     }
-    return parseText(text, numBytes, "UTF-8", limits, content, onChild);
+    return parseText(text, numBytes, encoding, limits, content, onChild);
 }
 
 // UTF-16 after its byte-order mark, read as the framework read it (code units up to the first
@@ -405,7 +444,12 @@ juce::ValueTree parseUtf16Text(const char* text,
     while (start < units && isXmlWhitespace(unitAt(start)))
         ++start;
 
-    return parseText(text + 2 * start, 2 * (units - start), bigEndian ? "UTF-16BE" : "UTF-16LE", limits, content, onChild);
+    return parseText(text + 2 * start,
+                     2 * (units - start),
+                     bigEndian ? TextEncoding::utf16BigEndian : TextEncoding::utf16LittleEndian,
+                     limits,
+                     content,
+                     onChild);
 }
 } // namespace
 
@@ -418,7 +462,7 @@ juce::ValueTree OutsideXml::parseUtf8(const char* text, size_t numBytes, const L
 {
     if (text == nullptr || numBytes > limits.maxBytes)
         return {};
-    return parseUtf8Text(text, numBytes, limits, Content::wholeTree, nullptr);
+    return parseByteText(text, numBytes, TextEncoding::utf8, limits, Content::wholeTree, nullptr);
 }
 
 namespace
@@ -442,19 +486,23 @@ juce::ValueTree decodeAndParse(const void* data,
     if (numBytes >= 2 && juce::CharPointer_UTF16::isByteOrderMarkLittleEndian(unsignedBytes))
         return parseUtf16Text(bytes + 2, numBytes - 2, false, limits, content, onChild);
 
-    // UTF-8 without a byte-order mark, as our files are, decodes to the same bytes: those are
-    // parsed as they are.
+    // Text that is UTF-8 after a byte-order mark, if there is one, is UTF-8; any other is
+    // Windows-1252.
     const auto hasByteOrderMark = numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark(unsignedBytes);
-    if (! hasByteOrderMark && juce::CharPointer_UTF8::isValidString(bytes, static_cast<int>(numBytes)))
-        return parseUtf8Text(bytes, numBytes, limits, content, onChild);
+    const auto* text = hasByteOrderMark ? bytes + 3 : bytes;
+    const auto textBytes = hasByteOrderMark ? numBytes - 3 : numBytes;
+    if (! juce::CharPointer_UTF8::isValidString(text, static_cast<int>(textBytes)))
+        return parseByteText(text, textBytes, TextEncoding::windows1252, limits, content, onChild);
 
-    // Text from Windows-1252 may take more bytes as UTF-8 than the file did: the cap is the
-    // file's. The framework's decoder reads the byte after a text that is only a byte-order
-    // mark: it finds a zero there.
-    juce::MemoryBlock terminated { data, numBytes };
-    terminated.append("", 1);
-    const auto text = juce::String::createStringFromData(terminated.getData(), static_cast<int>(numBytes));
-    return parseUtf8Text(text.toRawUTF8(), text.getNumBytesAsUTF8(), limits, content, onChild);
+    // UTF-8 without a byte-order mark, as our files are, decodes to the same bytes: those are
+    // parsed as they are. After a byte-order mark the text is what the framework's decoder
+    // made of it (a copy of as many bytes).
+    if (! hasByteOrderMark)
+        return parseByteText(bytes, numBytes, TextEncoding::utf8, limits, content, onChild);
+
+    const auto decoded = textBytes > 0 ? juce::String(juce::CharPointer_UTF8(text), juce::CharPointer_UTF8(text + textBytes))
+                                       : juce::String();
+    return parseByteText(decoded.toRawUTF8(), decoded.getNumBytesAsUTF8(), TextEncoding::utf8, limits, content, onChild);
 }
 } // namespace
 

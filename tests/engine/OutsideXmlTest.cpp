@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace
@@ -323,5 +326,108 @@ TEST(OutsideXml, ReadsTextAsTheFrameworksParserDidBeforeIt)
     // A host state's text is UTF-8 alone.
     EXPECT_EQ(name(parse("<P name=\"\xe9\"/>")), "(refused)");
     EXPECT_EQ(name(parse(std::string("<P name=\"z\"/>\0<", 15))), "z");
+}
+
+// A tree in full: its type, its properties in order and its children, or "(refused)".
+juce::String describe(const juce::ValueTree& tree)
+{
+    if (! tree.isValid())
+        return "(refused)";
+    auto text = "<" + tree.getType().toString();
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        text << " " << tree.getPropertyName(i).toString() << "=[" << tree.getProperty(tree.getPropertyName(i)).toString() << "]";
+    text << ">";
+    for (const auto& child : tree)
+        text << describe(child);
+    return text + "</>";
+}
+
+// How a file's bytes were decoded before the parser decoded single-byte text itself: by the
+// framework, into a text that was parsed as UTF-8.
+juce::ValueTree parseAsTheFrameworkDecodedIt(const std::string& bytes)
+{
+    juce::MemoryBlock terminated { bytes.data(), bytes.size() };
+    terminated.append("", 1);
+    const auto text = juce::String::createStringFromData(terminated.getData(), static_cast<int>(bytes.size()));
+    return OutsideXml::parseUtf8(text.toRawUTF8(), text.getNumBytesAsUTF8(), OutsideXml::presetFile);
+}
+
+// Every byte value, in every place of a document, in texts that are UTF-8 and in texts that a
+// byte elsewhere makes Windows-1252, with and without a UTF-8 byte-order mark; and texts mixed
+// from valid and broken UTF-8, Windows-1252, zeros, line breaks and declarations.
+TEST(OutsideXml, DecodesEveryTextAsTheFrameworksDecoderDid)
+{
+    const auto expectSame = [](const std::string& bytes)
+    {
+        const auto expected = describe(parseAsTheFrameworkDecodedIt(bytes));
+        const auto actual = describe(parseFile(bytes));
+        if (actual != expected)
+            ADD_FAILURE() << "bytes " << juce::String::toHexString(bytes.data(), static_cast<int>(bytes.size()))
+                          << "\n  read as " << actual << "\n  were read as " << expected;
+        return actual != "(refused)";
+    };
+
+    const std::function<std::string(const std::string&)> places[] = {
+        [](const std::string& b) { return "<OrvaneQuellorVynPreset name=\"" + b + "\" category=\"c\"/>"; },
+        [](const std::string& b) { return "<OrvaneQuellorVynPreset" + b + " name=\"n\"/>"; },
+        [](const std::string& b) { return "<OrvaneQuellorVynPreset name=\"n\">" + b + "<PARAMETERS/></OrvaneQuellorVynPreset>"; },
+        [](const std::string& b) { return "<OrvaneQuellorVynPreset n" + b + "=\"v\" name=\"n\"/>"; },
+        [](const std::string& b) { return b + "<OrvaneQuellorVynPreset name=\"n\"/>"; },
+        [](const std::string& b) { return "<OrvaneQuellorVynPreset name=\"n\"/>" + b; },
+    };
+    int readBack = 0;
+    for (int value = 0; value < 256; ++value)
+    {
+        const std::string byte(1, static_cast<char>(value));
+        expectSame(byte);
+        for (const auto& place : places)
+            for (const auto* byteOrderMark : { "", "\xef\xbb\xbf" })
+                for (const auto* elsewhere : { "", "<!-- \xe9 -->" })
+                    readBack += expectSame(byteOrderMark + std::string(elsewhere) + place(byte)) ? 1 : 0;
+    }
+    EXPECT_GT(readBack, 1000) << "most places read most bytes";
+
+    const std::string pieces[] = {
+        "a", "Z", " ", "\r\n", "\t", "\r", "&amp;", "&#233;", "&#x20AC;", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
+        "\xe9", "\x80", "\x81", "\x9f", "\xa0", "\xff", "\xc3", "\xa9", "\xc0\xa0", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+        "\xf8\x88\x80\x80\x80", "\xef\xbb\xbf", std::string(1, '\0'), "\"", "'", "<", ">",
+    };
+    const std::string openings[] = {
+        "", "\xef\xbb\xbf", " \r\n", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"windows-1252\"?>",
+    };
+    std::mt19937 random(27);
+    const auto some = [&](size_t most)
+    {
+        std::string text;
+        for (auto count = random() % (most + 1); count > 0; --count)
+            text += pieces[random() % std::size(pieces)];
+        return text;
+    };
+    for (int i = 0; i < 4000; ++i)
+    {
+        auto text = openings[random() % std::size(openings)];
+        text += "<OrvaneQuellorVynPreset name=\"" + some(6) + "\" type='" + some(6) + "'>" + some(8);
+        text += "<PARAMETERS id=\"" + some(3) + "\"/>" + some(4) + "</OrvaneQuellorVynPreset>" + some(2);
+        expectSame(text);
+    }
+}
+
+// A preset's limits hold for its own bytes, in whichever encoding: a tag as long as the limit
+// passes in Windows-1252 as in UTF-8, although as UTF-8 it would take three times as many.
+TEST(OutsideXml, TheLimitsCountTheFilesOwnBytesInEveryEncoding)
+{
+    const auto limit = OutsideXml::presetFile.maxMarkupBytes;
+    const auto tag = [](size_t bytes, char filler)
+    { return "<OrvaneQuellorVynPreset name=\"" + std::string(bytes - 32, filler) + "\">"; };
+    for (const auto filler : { 'e', '\x80' })
+    {
+        SCOPED_TRACE(filler == 'e' ? "UTF-8" : "Windows-1252");
+        const auto atTheLimit = parseFile(tag(limit, filler) + "</OrvaneQuellorVynPreset>");
+        ASSERT_TRUE(atTheLimit.isValid());
+        EXPECT_EQ(atTheLimit.getProperty("name").toString().length(), static_cast<int>(limit - 32));
+        EXPECT_FALSE(parseFile(tag(limit + 1, filler) + "</OrvaneQuellorVynPreset>").isValid());
+    }
+    EXPECT_EQ(parseFile("<P name=\"\x80\"/>").getProperty("name").toString(), juce::String::fromUTF8("\xe2\x82\xac"));
 }
 } // namespace
