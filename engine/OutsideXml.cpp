@@ -420,7 +420,10 @@ juce::ValueTree parseByteText(const char* text,
 }
 
 // UTF-16 after its byte-order mark, read as the framework read it (code units up to the first
-// zero, an odd last byte left out) but with each surrogate pair one character.
+// zero, an odd last byte left out) but with each surrogate pair one character. A surrogate
+// without its other half is refused before the parser sees it: expat takes any unit after a
+// high surrogate for its low half, and so would merge it, a quote included, into one
+// character.
 juce::ValueTree parseUtf16Text(const char* text,
                                size_t numBytes,
                                bool bigEndian,
@@ -434,11 +437,25 @@ juce::ValueTree parseUtf16Text(const char* text,
         const auto second = static_cast<juce::uint32>(static_cast<unsigned char>(text[2 * index + 1]));
         return bigEndian ? (first << 8u) | second : (second << 8u) | first;
     };
+    const auto isHighSurrogate = [](juce::uint32 unit) { return unit >= 0xd800 && unit <= 0xdbff; };
+    const auto isLowSurrogate = [](juce::uint32 unit) { return unit >= 0xdc00 && unit <= 0xdfff; };
 
     auto units = numBytes / 2;
+    bool afterHighSurrogate = false;
     for (size_t i = 0; i < units; ++i)
-        if (unitAt(i) == 0)
+    {
+        const auto unit = unitAt(i);
+        if (unit == 0)
+        {
             units = i;
+            break;
+        }
+        if (afterHighSurrogate != isLowSurrogate(unit))
+            return {};
+        afterHighSurrogate = isHighSurrogate(unit);
+    }
+    if (afterHighSurrogate)
+        return {};
 
     size_t start = 0;
     while (start < units && isXmlWhitespace(unitAt(start)))

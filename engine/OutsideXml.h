@@ -126,9 +126,10 @@ struct OutsideXml
     // A file's bytes, decoded as the framework decodes a file's text: UTF-16 by its byte-order
     // mark, else UTF-8 (a byte-order mark skipped), else Windows-1252; the text ends at its
     // first zero (a zero code unit in UTF-16). UTF-16 is read with its surrogate pairs, which
-    // the framework's decoder split into two characters no XML can hold. An encoding the
-    // document declares is not looked at. More bytes than the limit are refused; every limit
-    // counts the file's own bytes, in whichever encoding.
+    // the framework's decoder split into two characters no XML can hold, and a surrogate
+    // without its other half is refused. An encoding the document declares is not looked at.
+    // More bytes than the limit are refused; every limit counts the file's own bytes, in
+    // whichever encoding.
     static juce::ValueTree parseFileBytes(const void* data,
                                           size_t numBytes,
                                           const Limits& limits,

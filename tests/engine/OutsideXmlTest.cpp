@@ -328,6 +328,41 @@ TEST(OutsideXml, ReadsTextAsTheFrameworksParserDidBeforeIt)
     EXPECT_EQ(name(parse(std::string("<P name=\"z\"/>\0<", 15))), "z");
 }
 
+// A high surrogate takes the unit after it for its low half, whatever that is; a low one
+// stands after a high one only. Anywhere before the text's end, the file is refused.
+TEST(OutsideXml, UTF16WithASurrogateWithoutItsOtherHalfIsRefused)
+{
+    const std::u16string high(1, char16_t(0xd83d));
+    const std::u16string low(1, char16_t(0xde00));
+    struct Case
+    {
+        const char* what;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        { "a high surrogate before a letter", u"<P name=\"" + high + u"A\"/>" },
+        // Merged into one character with the quote, it would end the value at the next quote.
+        { "a high surrogate before the closing quote", u"<P name=\"" + high + u"\" type=\" category=\"x\"/>" },
+        { "two high surrogates", u"<P name=\"" + high + high + low + u"\"/>" },
+        { "a low surrogate first", u"<P name=\"" + low + high + u"\"/>" },
+        { "a high surrogate in a name", u"<P" + high + u"A name=\"x\"/>" },
+        { "a high surrogate in text", u"<P name=\"x\">" + high + u"A</P>" },
+        { "a high surrogate last", u"<P name=\"x\"/>" + high },
+        { "a high surrogate before the zero that ends the text", u"<P name=\"x\"/>" + high + std::u16string(1, u'\0') + low },
+        { "a low surrogate after the document element", u"<P name=\"x\"/>" + low },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto bigEndian : { false, true })
+            EXPECT_FALSE(parseFile(utf16(c.text, bigEndian)).isValid()) << (bigEndian ? "big-endian" : "little-endian");
+    }
+
+    const auto pair = parseFile(utf16(u"<P name=\"" + high + low + u"\"/>", false));
+    ASSERT_TRUE(pair.isValid());
+    EXPECT_EQ(pair.getProperty("name").toString(), juce::String::fromUTF8("\xf0\x9f\x98\x80"));
+}
+
 // A tree in full: its type, its properties in order and its children, or "(refused)".
 juce::String describe(const juce::ValueTree& tree)
 {
