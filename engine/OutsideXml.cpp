@@ -85,6 +85,13 @@ const juce::Identifier* findKnownAttribute(const char* name) noexcept
     return nullptr;
 }
 
+// The parser hands over valid UTF-8: copied as it is, rather than a character at a time as
+// the framework copies text of unknown length.
+juce::String textOf(const XML_Char* utf8)
+{
+    return juce::String::fromUTF8(utf8, static_cast<int>(std::strlen(utf8)));
+}
+
 // Builds the tree from the parser's callbacks. The parser stops at the first thing refused,
 // and at the end of the document element.
 class TreeBuilder
@@ -235,7 +242,7 @@ private:
         juce::ValueTree element { known != nullptr ? *known : KnownNames::get().unknownDocumentElement };
         for (size_t i = 0; i < attributeCount; ++i)
             if (const auto* attribute = findKnownAttribute(attributes[2 * i]))
-                element.setProperty(*attribute, juce::String::fromUTF8(attributes[2 * i + 1]), nullptr);
+                element.setProperty(*attribute, textOf(attributes[2 * i + 1]), nullptr);
 
         // A child handed over one at a time never joins the document element.
         if (self.open.empty())
