@@ -16,6 +16,13 @@
 //   as the kind's limits admit: the most tree a text can make us build. Known/Expansion reads
 //   it whole, Known/ExpansionStreamed child by child.
 //
+// - SingleByte/<kind>/Crafted: a text that is no UTF-8, which is read as Windows-1252, whose
+//   attribute values are all the byte 0x80, the euro sign, three bytes in UTF-8.
+//   SingleByte/<kind>/Ordinary: the same text with an "e" for each such byte, UTF-8. The
+//   kinds: a 16 MiB expansion read child by child as the import reads it, a 1 MiB preset file
+//   read whole as a load reads it, and the same preset file read for its document element's
+//   attributes alone, as the lists read it.
+//
 // Each case is meant to be measured in a fresh process as well (a filter naming one case,
 // under /usr/bin/time -v for its peak memory): names stay in the process's pool between
 // iterations unless the pool lets them go, which the loop asks of it outside the timing.
@@ -164,6 +171,43 @@ std::string makeOneTagText()
     return text;
 }
 
+// A text of presets whose attribute values are made of the filler byte, of about the kind's
+// byte cap: an expansion of presets of fourteen parameters, or one preset of as many
+// parameters as a preset admits.
+std::string makeSingleByteText(Kind kind, char filler)
+{
+    const auto& limits = limitsFor(kind);
+    const auto fill = [filler](size_t count) { return std::string(count, filler); };
+    const auto param = [&](size_t idBytes) { return "<PARAM id=\"" + fill(idBytes) + "\" value=\"0.5\"/>"; };
+    const auto presetOpening = "<OrvaneQuellorVynPreset name=\"" + fill(64) + "\" category=\"" + fill(16) + "\" type=\""
+                               + fill(16) + "\" version=\"1.0.0\"><PARAMETERS>";
+    const std::string presetClosing = "</PARAMETERS></OrvaneQuellorVynPreset>";
+
+    std::string text;
+    text.reserve(limits.maxBytes);
+    if (kind == Kind::expansion)
+    {
+        std::string preset = presetOpening;
+        for (int i = 0; i < 14; ++i)
+            preset += param(40);
+        preset += presetClosing;
+
+        text = "<OrvaneQuellorVynBank name=\"" + fill(64) + "\" version=\"1.0.0\">";
+        const std::string closing = "</OrvaneQuellorVynBank>";
+        while (text.size() + preset.size() + closing.size() <= limits.maxBytes)
+            text += preset;
+        text += closing;
+        return text;
+    }
+
+    text = presetOpening;
+    const auto element = param(220);
+    for (size_t elements = 2; elements < limits.maxElements && text.size() + element.size() + 200 <= limits.maxBytes; ++elements)
+        text += element;
+    text += presetClosing;
+    return text;
+}
+
 juce::ValueTree parseAs(Kind kind, const std::string& text, bool streamed)
 {
     if (kind == Kind::hostState)
@@ -216,6 +260,27 @@ void BM_OneTag(benchmark::State& state)
     runParse(state, Kind::expansion, text);
 }
 
+// The expansion is read child by child, the preset whole or for its document element.
+void BM_SingleByte(benchmark::State& state, Kind kind, bool documentElementOnly, bool crafted)
+{
+    const auto text = makeSingleByteText(kind, crafted ? '\x80' : 'e');
+    if (! documentElementOnly)
+    {
+        runParse(state, kind, text, kind == Kind::expansion);
+        return;
+    }
+
+    bool accepted = false;
+    for (auto _ : state)
+    {
+        const auto tree = OutsideXml::parseFileBytes(text.data(), text.size(), limitsFor(kind), OutsideXml::Content::documentElement);
+        accepted = tree.isValid();
+        benchmark::DoNotOptimize(tree);
+    }
+    state.counters["MiB"] = static_cast<double>(text.size()) / static_cast<double>(1u << 20);
+    state.counters["accepted"] = accepted ? 1.0 : 0.0;
+}
+
 void BM_Known(benchmark::State& state, Kind kind, bool streamed)
 {
     const auto text = makeKnownText(kind);
@@ -234,3 +299,9 @@ BENCHMARK_CAPTURE(BM_Known, Expansion, Kind::expansion, false)->Unit(benchmark::
 BENCHMARK_CAPTURE(BM_Known, ExpansionStreamed, Kind::expansion, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Known, Preset, Kind::preset, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Known, HostState, Kind::hostState, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SingleByte, Expansion/Crafted, Kind::expansion, false, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SingleByte, Expansion/Ordinary, Kind::expansion, false, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SingleByte, Preset/Crafted, Kind::preset, false, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SingleByte, Preset/Ordinary, Kind::preset, false, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SingleByte, PresetList/Crafted, Kind::preset, true, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SingleByte, PresetList/Ordinary, Kind::preset, true, false)->Unit(benchmark::kMillisecond)->UseRealTime();

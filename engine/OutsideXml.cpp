@@ -85,6 +85,13 @@ const juce::Identifier* findKnownAttribute(const char* name) noexcept
     return nullptr;
 }
 
+// The parser hands over valid UTF-8: copied as it is, rather than a character at a time as
+// the framework copies text of unknown length.
+juce::String textOf(const XML_Char* utf8)
+{
+    return juce::String::fromUTF8(utf8, static_cast<int>(std::strlen(utf8)));
+}
+
 // Builds the tree from the parser's callbacks. The parser stops at the first thing refused,
 // and at the end of the document element.
 class TreeBuilder
@@ -99,6 +106,9 @@ public:
         open.reserve(limits.maxDepth);
         XML_SetUserData(parser, this);
         XML_SetElementHandler(parser, startElement, endElement);
+        XML_SetCommentHandler(parser, comment);
+        XML_SetProcessingInstructionHandler(parser, processingInstruction);
+        XML_SetXmlDeclHandler(parser, xmlDeclaration);
         // The DOCTYPE stops the parse before its declarations are read; an entity
         // declaration refuses the text too, so that no entity is ever declared whatever
         // the order of expat's callbacks.
@@ -110,6 +120,9 @@ public:
     // Feeds the text a piece at a time, so that markup still unfinished, which the parser
     // holds and scans again with every piece until it is complete, is seen to grow. A piece
     // as large as the cap on it lets no markup within the cap be scanned more than twice.
+    // Markup that ends before it is seen to pass the cap here may still be up to twice as
+    // long, depending on where it falls against the pieces: each one is measured whole once
+    // it is complete as well.
     juce::ValueTree parse(const char* text, size_t numBytes)
     {
         const auto pieceBytes = juce::jlimit(static_cast<size_t>(1), static_cast<size_t>(1u << 30), limits.maxMarkupBytes);
@@ -147,6 +160,16 @@ private:
 
     bool isSkipping() const noexcept { return depth > skippedFrom; }
 
+    // The markup the parser has just handed over, measured in the text's own bytes. False, the
+    // parse refused, when it is longer than the cap.
+    bool admitMarkup()
+    {
+        if (static_cast<size_t>(XML_GetCurrentByteCount(parser)) <= limits.maxMarkupBytes)
+            return true;
+        refuse();
+        return false;
+    }
+
     static TreeBuilder& from(void* userData) { return *static_cast<TreeBuilder*>(userData); }
 
     // Each distinct name the parser meets takes an entry in its tables for the rest of the
@@ -169,7 +192,7 @@ private:
     static void XMLCALL startElement(void* userData, const XML_Char* name, const XML_Char** attributes)
     {
         auto& self = from(userData);
-        if (self.refused || self.complete)
+        if (self.refused || self.complete || ! self.admitMarkup())
             return;
 
         size_t attributeCount = 0;
@@ -219,7 +242,7 @@ private:
         juce::ValueTree element { known != nullptr ? *known : KnownNames::get().unknownDocumentElement };
         for (size_t i = 0; i < attributeCount; ++i)
             if (const auto* attribute = findKnownAttribute(attributes[2 * i]))
-                element.setProperty(*attribute, juce::String::fromUTF8(attributes[2 * i + 1]), nullptr);
+                element.setProperty(*attribute, textOf(attributes[2 * i + 1]), nullptr);
 
         // A child handed over one at a time never joins the document element.
         if (self.open.empty())
@@ -232,7 +255,7 @@ private:
     static void XMLCALL endElement(void* userData, const XML_Char*)
     {
         auto& self = from(userData);
-        if (self.refused || self.complete)
+        if (self.refused || self.complete || ! self.admitMarkup())
             return;
 
         if (--self.depth >= self.skippedFrom)
@@ -255,6 +278,23 @@ private:
             XML_StopParser(self.parser, XML_FALSE);
         }
     }
+
+    // Markup that adds nothing to the tree is still held whole by the parser until it ends.
+    static void measureOnly(void* userData)
+    {
+        auto& self = from(userData);
+        if (! self.refused && ! self.complete)
+            self.admitMarkup();
+    }
+
+    static void XMLCALL comment(void* userData, const XML_Char*) { measureOnly(userData); }
+
+    static void XMLCALL processingInstruction(void* userData, const XML_Char*, const XML_Char*)
+    {
+        measureOnly(userData);
+    }
+
+    static void XMLCALL xmlDeclaration(void* userData, const XML_Char*, const XML_Char*, int) { measureOnly(userData); }
 
     static void XMLCALL startDoctype(void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
     {
@@ -300,11 +340,47 @@ bool isXmlWhitespace(juce::uint32 c) noexcept
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Text that has passed the byte cap, without what comes before its first markup, in the
-// encoding named: "UTF-8", or "UTF-16LE" or "UTF-16BE" without a byte-order mark.
+// The encodings a text reaches the parser in. Each is the parser's from its start, whatever
+// the text's declaration says, as the framework's decoder never looked at it either.
+enum class TextEncoding
+{
+    utf8,
+    utf16LittleEndian,
+    utf16BigEndian,
+    windows1252
+};
+
+const char* encodingName(TextEncoding encoding) noexcept
+{
+    switch (encoding)
+    {
+        case TextEncoding::utf8: return "UTF-8";
+        case TextEncoding::utf16LittleEndian: return "UTF-16LE";
+        case TextEncoding::utf16BigEndian: return "UTF-16BE";
+        // None of expat's own: it asks describeWindows1252 for it.
+        case TextEncoding::windows1252: return "windows-1252";
+    }
+    return nullptr;
+}
+
+// Windows-1252 decoded by the parser itself, a byte to a character through the framework's
+// own table, rather than converted beforehand into UTF-8 of up to three bytes for each.
+int XMLCALL describeWindows1252(void*, const XML_Char*, XML_Encoding* info)
+{
+    for (int byte = 0; byte < 256; ++byte)
+        info->map[byte] = static_cast<int>(
+            juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage(static_cast<juce::uint8>(byte)));
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+}
+
+// Text that has passed the byte cap, without what comes before its first markup and without
+// a byte-order mark. The limits count the text's own bytes.
 juce::ValueTree parseText(const char* text,
                           size_t numBytes,
-                          const char* encoding,
+                          TextEncoding encoding,
                           const OutsideXml::Limits& limits,
                           OutsideXml::Content content,
                           const OutsideXml::ChildHandler* onChild)
@@ -312,10 +388,11 @@ juce::ValueTree parseText(const char* text,
     if (numBytes > static_cast<size_t>(std::numeric_limits<int>::max()))
         return {};
 
-    // The text is decoded as the caller says whatever its declaration says, as it always was.
-    const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser { XML_ParserCreate(encoding) };
+    const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser { XML_ParserCreate(encodingName(encoding)) };
     if (parser == nullptr)
         return {};
+    if (encoding == TextEncoding::windows1252)
+        XML_SetUnknownEncodingHandler(parser.get(), describeWindows1252, nullptr);
 
     // The salt of expat's hash tables, which keeps crafted names from colliding, is drawn
     // once per process rather than from the system for every file the browser lists.
@@ -330,10 +407,12 @@ juce::ValueTree parseText(const char* text,
     return builder.parse(text, numBytes);
 }
 
-// UTF-8 text up to its first zero. The framework's parser let white space stand before the
-// XML declaration, which expat takes for a declaration out of place.
-juce::ValueTree parseUtf8Text(const char* text,
+// Text of one byte a character (UTF-8 or Windows-1252) up to its first zero. The framework's
+// parser let white space stand before the XML declaration, which expat takes for a
+// declaration out of place.
+juce::ValueTree parseByteText(const char* text,
                               size_t numBytes,
+                              TextEncoding encoding,
                               const OutsideXml::Limits& limits,
                               OutsideXml::Content content,
                               const OutsideXml::ChildHandler* onChild)
@@ -344,11 +423,14 @@ juce::ValueTree parseUtf8Text(const char* text,
         ++text;
         --numBytes;
     }
-    return parseText(text, numBytes, "UTF-8", limits, content, onChild);
+    return parseText(text, numBytes, encoding, limits, content, onChild);
 }
 
 // UTF-16 after its byte-order mark, read as the framework read it (code units up to the first
-// zero, an odd last byte left out) but with each surrogate pair one character.
+// zero, an odd last byte left out) but with each surrogate pair one character. A surrogate
+// without its other half is refused before the parser sees it: expat takes any unit after a
+// high surrogate for its low half, and so would merge it, a quote included, into one
+// character.
 juce::ValueTree parseUtf16Text(const char* text,
                                size_t numBytes,
                                bool bigEndian,
@@ -362,17 +444,36 @@ juce::ValueTree parseUtf16Text(const char* text,
         const auto second = static_cast<juce::uint32>(static_cast<unsigned char>(text[2 * index + 1]));
         return bigEndian ? (first << 8u) | second : (second << 8u) | first;
     };
+    const auto isHighSurrogate = [](juce::uint32 unit) { return unit >= 0xd800 && unit <= 0xdbff; };
+    const auto isLowSurrogate = [](juce::uint32 unit) { return unit >= 0xdc00 && unit <= 0xdfff; };
 
     auto units = numBytes / 2;
+    bool afterHighSurrogate = false;
     for (size_t i = 0; i < units; ++i)
-        if (unitAt(i) == 0)
+    {
+        const auto unit = unitAt(i);
+        if (unit == 0)
+        {
             units = i;
+            break;
+        }
+        if (afterHighSurrogate != isLowSurrogate(unit))
+            return {};
+        afterHighSurrogate = isHighSurrogate(unit);
+    }
+    if (afterHighSurrogate)
+        return {};
 
     size_t start = 0;
     while (start < units && isXmlWhitespace(unitAt(start)))
         ++start;
 
-    return parseText(text + 2 * start, 2 * (units - start), bigEndian ? "UTF-16BE" : "UTF-16LE", limits, content, onChild);
+    return parseText(text + 2 * start,
+                     2 * (units - start),
+                     bigEndian ? TextEncoding::utf16BigEndian : TextEncoding::utf16LittleEndian,
+                     limits,
+                     content,
+                     onChild);
 }
 } // namespace
 
@@ -385,7 +486,7 @@ juce::ValueTree OutsideXml::parseUtf8(const char* text, size_t numBytes, const L
 {
     if (text == nullptr || numBytes > limits.maxBytes)
         return {};
-    return parseUtf8Text(text, numBytes, limits, Content::wholeTree, nullptr);
+    return parseByteText(text, numBytes, TextEncoding::utf8, limits, Content::wholeTree, nullptr);
 }
 
 namespace
@@ -409,19 +510,23 @@ juce::ValueTree decodeAndParse(const void* data,
     if (numBytes >= 2 && juce::CharPointer_UTF16::isByteOrderMarkLittleEndian(unsignedBytes))
         return parseUtf16Text(bytes + 2, numBytes - 2, false, limits, content, onChild);
 
-    // UTF-8 without a byte-order mark, as our files are, decodes to the same bytes: those are
-    // parsed as they are.
+    // Text that is UTF-8 after a byte-order mark, if there is one, is UTF-8; any other is
+    // Windows-1252.
     const auto hasByteOrderMark = numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark(unsignedBytes);
-    if (! hasByteOrderMark && juce::CharPointer_UTF8::isValidString(bytes, static_cast<int>(numBytes)))
-        return parseUtf8Text(bytes, numBytes, limits, content, onChild);
+    const auto* text = hasByteOrderMark ? bytes + 3 : bytes;
+    const auto textBytes = hasByteOrderMark ? numBytes - 3 : numBytes;
+    if (! juce::CharPointer_UTF8::isValidString(text, static_cast<int>(textBytes)))
+        return parseByteText(text, textBytes, TextEncoding::windows1252, limits, content, onChild);
 
-    // Text from Windows-1252 may take more bytes as UTF-8 than the file did: the cap is the
-    // file's. The framework's decoder reads the byte after a text that is only a byte-order
-    // mark: it finds a zero there.
-    juce::MemoryBlock terminated { data, numBytes };
-    terminated.append("", 1);
-    const auto text = juce::String::createStringFromData(terminated.getData(), static_cast<int>(numBytes));
-    return parseUtf8Text(text.toRawUTF8(), text.getNumBytesAsUTF8(), limits, content, onChild);
+    // UTF-8 without a byte-order mark, as our files are, decodes to the same bytes: those are
+    // parsed as they are. After a byte-order mark the text is what the framework's decoder
+    // made of it (a copy of as many bytes).
+    if (! hasByteOrderMark)
+        return parseByteText(bytes, numBytes, TextEncoding::utf8, limits, content, onChild);
+
+    const auto decoded = textBytes > 0 ? juce::String(juce::CharPointer_UTF8(text), juce::CharPointer_UTF8(text + textBytes))
+                                       : juce::String();
+    return parseByteText(decoded.toRawUTF8(), decoded.getNumBytesAsUTF8(), TextEncoding::utf8, limits, content, onChild);
 }
 } // namespace
 

@@ -55,9 +55,10 @@ struct OutsideXml
         // Attributes in the whole document, whatever their names: the parser itself keeps
         // each distinct name it meets until the end of the document.
         size_t maxAttributes = std::numeric_limits<size_t>::max();
-        // A tag, comment or other piece of markup is handed over only once it is complete,
-        // and the parser holds all of it until then: the text is fed a piece at a time, and
-        // the parse stops once the markup still unfinished takes more bytes than this.
+        // A tag, comment, processing instruction or XML declaration longer than this is
+        // refused. The parser holds each whole until it is complete: the text is fed a piece
+        // at a time, and the parse also stops as soon as the markup still unfinished takes
+        // more bytes than this.
         size_t maxMarkupBytes = defaultMaxMarkupBytes;
         // Elements inside one child of the document element, the child included: what a
         // caller that takes the children one at a time holds at once.
@@ -125,8 +126,10 @@ struct OutsideXml
     // A file's bytes, decoded as the framework decodes a file's text: UTF-16 by its byte-order
     // mark, else UTF-8 (a byte-order mark skipped), else Windows-1252; the text ends at its
     // first zero (a zero code unit in UTF-16). UTF-16 is read with its surrogate pairs, which
-    // the framework's decoder split into two characters no XML can hold. An encoding the
-    // document declares is not looked at. More bytes than the limit are refused.
+    // the framework's decoder split into two characters no XML can hold, and a surrogate
+    // without its other half is refused. An encoding the document declares is not looked at.
+    // More bytes than the limit are refused; every limit counts the file's own bytes, in
+    // whichever encoding.
     static juce::ValueTree parseFileBytes(const void* data,
                                           size_t numBytes,
                                           const Limits& limits,

@@ -108,36 +108,39 @@ void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce
     // The framework takes every child with an "id" as a parameter's, whatever its element's
     // name, and a root whose name differs only in case would become the state's type and be
     // written that way from then on: the cleaned copy has the state's own names throughout.
+    // Nothing else of the given tree is kept: whatever stayed would be written back by every
+    // later save, escaped and so larger, until the state no longer read back.
     juce::ValueTree cleaned { stateType };
-    cleaned.copyPropertiesFrom(tree, nullptr);
 
     for (const auto& child : tree)
     {
         auto* parameter = apvts.getParameter(child.getProperty(idProperty).toString());
         if (parameter == nullptr)
-        {
-            cleaned.appendChild(child.createCopy(), nullptr);
             continue;
-        }
 
-        juce::ValueTree param { paramType };
-        param.copyPropertiesAndChildrenFrom(child, nullptr);
+        // Read as double: a float cannot hold every value a file may spell. The text is read
+        // as the framework reads numbers, but by a reader that cannot overflow; a child without
+        // a value gives the parameter its default, as the framework would.
+        const auto& range = parameter->getNormalisableRange();
+        const auto stored = child.hasProperty(valueProperty)
+                                ? readOutsideNumber(child.getProperty(valueProperty))
+                                : static_cast<double>(parameter->convertFrom0to1(parameter->getDefaultValue()));
+        const auto safe = std::isnan(stored)
+                              ? fallbackPlainValue(apvts, *parameter)
+                              : static_cast<float>(juce::jlimit(static_cast<double>(range.start),
+                                                                static_cast<double>(range.end),
+                                                                stored));
 
-        if (param.hasProperty(valueProperty))
+        // The last child that names a parameter sets it, as in the parameter state; the
+        // parameter keeps the place of the first.
+        auto param = cleaned.getChildWithProperty(idProperty, parameter->paramID);
+        if (! param.isValid())
         {
-            // Read as double: a float cannot hold every value a file may spell. The text is
-            // read as the framework reads numbers, but by a reader that cannot overflow.
-            const auto stored = readOutsideNumber(param.getProperty(valueProperty));
-            const auto& range = parameter->getNormalisableRange();
-            const auto safe = std::isnan(stored)
-                                  ? fallbackPlainValue(apvts, *parameter)
-                                  : static_cast<float>(juce::jlimit(static_cast<double>(range.start),
-                                                                    static_cast<double>(range.end),
-                                                                    stored));
-            param.setProperty(valueProperty, safe, nullptr);
+            param = juce::ValueTree { paramType };
+            param.setProperty(idProperty, parameter->paramID, nullptr);
+            cleaned.appendChild(param, nullptr);
         }
-
-        cleaned.appendChild(param, nullptr);
+        param.setProperty(valueProperty, safe, nullptr);
     }
 
     // The framework would give a parameter that the tree lacks its default; it keeps its

@@ -48,14 +48,16 @@ void setParameterValue(juce::AudioProcessorValueTreeState& apvts, const char* id
 
 // Makes a parameter tree that is about to replace the state safe to hand over, for host
 // states and preset files alike. The result is a new tree of type "PARAMETERS" (whatever the
-// given root was called) with the given root's properties and children in their order.
-// Every child whose "id" names a parameter becomes a "PARAM" element whose "value", when it
-// has one, is finite and within the parameter's range: a NaN becomes the parameter's current
-// value (its default, should that not be finite either), anything else outside the range, an
-// infinity included, is limited to the range. Children that name no parameter stay as they
-// are. Each parameter that no child names gets a "PARAM" child with its current value (its
-// default, should that not be finite), appended in id order, so that a partial tree leaves
-// those parameters where they are.
+// given root was called) that holds our parameters and nothing else: one "PARAM" element
+// with an "id" and a "value" for each, whatever else the given tree carried (children that
+// name no parameter, other attributes, the root's attributes), so that a state or a preset
+// saved afterwards is as small as any. Parameters named by the given children come first,
+// in the order of each one's first child, with the value of its last child (as the
+// parameter state would take it): a NaN becomes the parameter's current value (its default,
+// should that not be finite either), anything else outside the range, an infinity included,
+// is limited to the range, and a child without a value gives the default. Each parameter
+// that no child names follows with its current value (its default, should that not be
+// finite), in id order, so that a partial tree leaves those parameters where they are.
 void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree);
 
 // Replaces the parameter state with a cleaned parameter tree (see sanitiseParameterTree) without

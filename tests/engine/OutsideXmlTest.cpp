@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace
@@ -200,12 +203,6 @@ TEST(OutsideXml, LimitsStopTheParseAndAdmitWhatLiesWithinThem)
         { "known names are not counted", "<a><b/><c/><PARAM id=\"1\"/><d name=\"1\"/></a>", true },
         { "bytes at the limit", "<a>" + std::string(200 - 7, 'x') + "</a>", true },
         { "bytes beyond", "<a>" + std::string(200 - 6, 'x') + "</a>", false },
-        // Markup is looked at after each piece of the text as long as the limit: what the limit
-        // holds always passes, and twice as much never does.
-        { "a tag at the markup limit", "<a>" + std::string(17, ' ') + "<b x=\"" + std::string(32, '1') + "\"/></a>", true },
-        { "a tag beyond", "<a><b x=\"" + std::string(75, '1') + "\"/></a>", false },
-        { "a comment beyond", "<a><!--" + std::string(75, 'x') + "--></a>", false },
-        { "text is no markup", "<a>" + std::string(150, 'x') + "</a>", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ(parse(c.text, limits).isValid(), c.admitted) << c.what;
@@ -217,6 +214,64 @@ TEST(OutsideXml, LimitsStopTheParseAndAdmitWhatLiesWithinThem)
     const auto tree = parse(preset.toStdString());
     ASSERT_TRUE(tree.isValid());
     EXPECT_EQ(tree.getProperty("type").toString(), longName);
+}
+
+// Each kind of markup the parser holds whole until it ends, as `bytes` bytes of text.
+struct MarkupKind
+{
+    const char* what;
+    std::string (*make)(size_t bytes);
+};
+const MarkupKind markupKinds[] = {
+    { "a start tag", [](size_t bytes) { return "<b x=\"" + std::string(bytes - 9, '1') + "\"/>"; } },
+    { "an end tag", [](size_t bytes) { return "<b></b" + std::string(bytes - 4, ' ') + ">"; } },
+    { "a comment", [](size_t bytes) { return "<!--" + std::string(bytes - 7, 'x') + "-->"; } },
+    { "a processing instruction", [](size_t bytes) { return "<?p " + std::string(bytes - 6, 'x') + "?>"; } },
+};
+
+// The text is fed to the parser in pieces as long as the limit on markup; markup within the
+// limit passes wherever it falls against them, and one byte more never does.
+TEST(OutsideXml, MarkupAsLongAsTheLimitPassesWhereverItFallsAndOneByteMoreNever)
+{
+    constexpr size_t limit = 40;
+    constexpr OutsideXml::Limits limits { 1000, 3, 6, 2, 4, limit, 3, 5 };
+    for (const auto& kind : markupKinds)
+    {
+        SCOPED_TRACE(kind.what);
+        for (size_t offset = 0; offset <= 2 * limit + 1; ++offset)
+        {
+            SCOPED_TRACE(offset);
+            // The markup begins `offset` bytes after the first piece's start.
+            const auto placed = [&](size_t bytes) { return "<a>" + std::string(offset, 'x') + kind.make(bytes) + "</a>"; };
+            EXPECT_TRUE(parse(placed(limit), limits).isValid());
+            EXPECT_FALSE(parse(placed(limit + 1), limits).isValid());
+        }
+    }
+
+    const auto declaration = [](size_t bytes) { return "<?xml version=\"1.0\"" + std::string(bytes - 21, ' ') + "?><a/>"; };
+    EXPECT_TRUE(parse(declaration(limit), limits).isValid());
+    EXPECT_FALSE(parse(declaration(limit + 1), limits).isValid());
+    EXPECT_TRUE(parse("<a>" + std::string(150, 'x') + "</a>", limits).isValid()) << "text is no markup";
+}
+
+// Our files' limit on markup: 256 KiB for one tag or comment, wherever it falls.
+TEST(OutsideXml, OurFilesAdmitMarkupOf256KiBAndNoMore)
+{
+    constexpr size_t limit = 256u << 10;
+    ASSERT_EQ(OutsideXml::presetFile.maxMarkupBytes, limit);
+    ASSERT_EQ(OutsideXml::bankFile.maxMarkupBytes, limit);
+    for (const auto& kind : markupKinds)
+    {
+        SCOPED_TRACE(kind.what);
+        for (const size_t offset : { size_t { 0 }, size_t { 1 }, limit / 2, limit - 40, limit + 7 })
+        {
+            SCOPED_TRACE(offset);
+            const auto placed = [&](size_t bytes)
+            { return "<OrvaneQuellorVynPreset>" + std::string(offset, 'x') + kind.make(bytes) + "</OrvaneQuellorVynPreset>"; };
+            EXPECT_TRUE(parseFile(placed(limit)).isValid());
+            EXPECT_FALSE(parseFile(placed(limit + 1)).isValid());
+        }
+    }
 }
 
 // The text with a byte-order mark in front.
@@ -271,5 +326,143 @@ TEST(OutsideXml, ReadsTextAsTheFrameworksParserDidBeforeIt)
     // A host state's text is UTF-8 alone.
     EXPECT_EQ(name(parse("<P name=\"\xe9\"/>")), "(refused)");
     EXPECT_EQ(name(parse(std::string("<P name=\"z\"/>\0<", 15))), "z");
+}
+
+// A high surrogate takes the unit after it for its low half, whatever that is; a low one
+// stands after a high one only. Anywhere before the text's end, the file is refused.
+TEST(OutsideXml, UTF16WithASurrogateWithoutItsOtherHalfIsRefused)
+{
+    const std::u16string high(1, char16_t(0xd83d));
+    const std::u16string low(1, char16_t(0xde00));
+    struct Case
+    {
+        const char* what;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        { "a high surrogate before a letter", u"<P name=\"" + high + u"A\"/>" },
+        // Merged into one character with the quote, it would end the value at the next quote.
+        { "a high surrogate before the closing quote", u"<P name=\"" + high + u"\" type=\" category=\"x\"/>" },
+        { "two high surrogates", u"<P name=\"" + high + high + low + u"\"/>" },
+        { "a low surrogate first", u"<P name=\"" + low + high + u"\"/>" },
+        { "a high surrogate in a name", u"<P" + high + u"A name=\"x\"/>" },
+        { "a high surrogate in text", u"<P name=\"x\">" + high + u"A</P>" },
+        { "a high surrogate last", u"<P name=\"x\"/>" + high },
+        { "a high surrogate before the zero that ends the text", u"<P name=\"x\"/>" + high + std::u16string(1, u'\0') + low },
+        { "a low surrogate after the document element", u"<P name=\"x\"/>" + low },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto bigEndian : { false, true })
+            EXPECT_FALSE(parseFile(utf16(c.text, bigEndian)).isValid()) << (bigEndian ? "big-endian" : "little-endian");
+    }
+
+    const auto pair = parseFile(utf16(u"<P name=\"" + high + low + u"\"/>", false));
+    ASSERT_TRUE(pair.isValid());
+    EXPECT_EQ(pair.getProperty("name").toString(), juce::String::fromUTF8("\xf0\x9f\x98\x80"));
+}
+
+// A tree in full: its type, its properties in order and its children, or "(refused)".
+juce::String describe(const juce::ValueTree& tree)
+{
+    if (! tree.isValid())
+        return "(refused)";
+    auto text = "<" + tree.getType().toString();
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        text << " " << tree.getPropertyName(i).toString() << "=[" << tree.getProperty(tree.getPropertyName(i)).toString() << "]";
+    text << ">";
+    for (const auto& child : tree)
+        text << describe(child);
+    return text + "</>";
+}
+
+// How a file's bytes were decoded before the parser decoded single-byte text itself: by the
+// framework, into a text that was parsed as UTF-8.
+juce::ValueTree parseAsTheFrameworkDecodedIt(const std::string& bytes)
+{
+    juce::MemoryBlock terminated { bytes.data(), bytes.size() };
+    terminated.append("", 1);
+    const auto text = juce::String::createStringFromData(terminated.getData(), static_cast<int>(bytes.size()));
+    return OutsideXml::parseUtf8(text.toRawUTF8(), text.getNumBytesAsUTF8(), OutsideXml::presetFile);
+}
+
+// Every byte value, in every place of a document, in texts that are UTF-8 and in texts that a
+// byte elsewhere makes Windows-1252, with and without a UTF-8 byte-order mark; and texts mixed
+// from valid and broken UTF-8, Windows-1252, zeros, line breaks and declarations.
+TEST(OutsideXml, DecodesEveryTextAsTheFrameworksDecoderDid)
+{
+    const auto expectSame = [](const std::string& bytes)
+    {
+        const auto expected = describe(parseAsTheFrameworkDecodedIt(bytes));
+        const auto actual = describe(parseFile(bytes));
+        if (actual != expected)
+            ADD_FAILURE() << "bytes " << juce::String::toHexString(bytes.data(), static_cast<int>(bytes.size()))
+                          << "\n  read as " << actual << "\n  were read as " << expected;
+        return actual != "(refused)";
+    };
+
+    const std::function<std::string(const std::string&)> places[] = {
+        [](const std::string& b) { return "<OrvaneQuellorVynPreset name=\"" + b + "\" category=\"c\"/>"; },
+        [](const std::string& b) { return "<OrvaneQuellorVynPreset" + b + " name=\"n\"/>"; },
+        [](const std::string& b) { return "<OrvaneQuellorVynPreset name=\"n\">" + b + "<PARAMETERS/></OrvaneQuellorVynPreset>"; },
+        [](const std::string& b) { return "<OrvaneQuellorVynPreset n" + b + "=\"v\" name=\"n\"/>"; },
+        [](const std::string& b) { return b + "<OrvaneQuellorVynPreset name=\"n\"/>"; },
+        [](const std::string& b) { return "<OrvaneQuellorVynPreset name=\"n\"/>" + b; },
+    };
+    int readBack = 0;
+    for (int value = 0; value < 256; ++value)
+    {
+        const std::string byte(1, static_cast<char>(value));
+        expectSame(byte);
+        for (const auto& place : places)
+            for (const auto* byteOrderMark : { "", "\xef\xbb\xbf" })
+                for (const auto* elsewhere : { "", "<!-- \xe9 -->" })
+                    readBack += expectSame(byteOrderMark + std::string(elsewhere) + place(byte)) ? 1 : 0;
+    }
+    EXPECT_GT(readBack, 1000) << "most places read most bytes";
+
+    const std::string pieces[] = {
+        "a", "Z", " ", "\r\n", "\t", "\r", "&amp;", "&#233;", "&#x20AC;", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
+        "\xe9", "\x80", "\x81", "\x9f", "\xa0", "\xff", "\xc3", "\xa9", "\xc0\xa0", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+        "\xf8\x88\x80\x80\x80", "\xef\xbb\xbf", std::string(1, '\0'), "\"", "'", "<", ">",
+    };
+    const std::string openings[] = {
+        "", "\xef\xbb\xbf", " \r\n", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"windows-1252\"?>",
+    };
+    std::mt19937 random(27);
+    const auto some = [&](size_t most)
+    {
+        std::string text;
+        for (auto count = random() % (most + 1); count > 0; --count)
+            text += pieces[random() % std::size(pieces)];
+        return text;
+    };
+    for (int i = 0; i < 4000; ++i)
+    {
+        auto text = openings[random() % std::size(openings)];
+        text += "<OrvaneQuellorVynPreset name=\"" + some(6) + "\" type='" + some(6) + "'>" + some(8);
+        text += "<PARAMETERS id=\"" + some(3) + "\"/>" + some(4) + "</OrvaneQuellorVynPreset>" + some(2);
+        expectSame(text);
+    }
+}
+
+// A preset's limits hold for its own bytes, in whichever encoding: a tag as long as the limit
+// passes in Windows-1252 as in UTF-8, although as UTF-8 it would take three times as many.
+TEST(OutsideXml, TheLimitsCountTheFilesOwnBytesInEveryEncoding)
+{
+    const auto limit = OutsideXml::presetFile.maxMarkupBytes;
+    const auto tag = [](size_t bytes, char filler)
+    { return "<OrvaneQuellorVynPreset name=\"" + std::string(bytes - 32, filler) + "\">"; };
+    for (const auto filler : { 'e', '\x80' })
+    {
+        SCOPED_TRACE(filler == 'e' ? "UTF-8" : "Windows-1252");
+        const auto atTheLimit = parseFile(tag(limit, filler) + "</OrvaneQuellorVynPreset>");
+        ASSERT_TRUE(atTheLimit.isValid());
+        EXPECT_EQ(atTheLimit.getProperty("name").toString().length(), static_cast<int>(limit - 32));
+        EXPECT_FALSE(parseFile(tag(limit + 1, filler) + "</OrvaneQuellorVynPreset>").isValid());
+    }
+    EXPECT_EQ(parseFile("<P name=\"\x80\"/>").getProperty("name").toString(), juce::String::fromUTF8("\xe2\x82\xac"));
 }
 } // namespace

@@ -17,44 +17,58 @@ juce::ValueTree param(const juce::String& type, const juce::String& parameterId,
     return juce::ValueTree(type, { { "id", parameterId }, { "value", value } });
 }
 
-TEST(ParameterTreeCleaner, NamesTheRootAndEveryParameterChildAsTheStateDoes)
+// What the tree keeps is what the state writes back with every later save: our parameters
+// alone, under the state's own names, whatever else an accepted file carried beside them.
+TEST(ParameterTreeCleaner, KeepsOurParametersAloneUnderTheStatesOwnNames)
 {
     ovk::test::ParameterHost host;
     ovk::setParameterValue(host.apvts, id::drive, 0.6f);
     ovk::setParameterValue(host.apvts, id::tone, -0.4f);
 
     juce::ValueTree tree("parameters");
-    tree.setProperty("extra", "kept", nullptr);
+    tree.setProperty("name", "a root attribute", nullptr);
     tree.appendChild(param("param", id::drive, "nan"), nullptr);
-    tree.appendChild(param("Whatever", id::mix, 5.0), nullptr);
+    auto mix = param("Whatever", id::mix, 5.0);
+    mix.setProperty("name", "\"\"\"", nullptr);
+    mix.appendChild(param("PARAM", id::input, 3.0), nullptr);
+    tree.appendChild(mix, nullptr);
     tree.appendChild(param("PARAM", "unknown", "inf"), nullptr);
+    tree.appendChild(param("PARAM", juce::String::fromUTF8("\xc3\xa9\xc3\xa9"), juce::String::fromUTF8("\xc3\xa9")), nullptr);
     juce::ValueTree noValue("PARAM");
     noValue.setProperty("id", id::bias, nullptr);
     tree.appendChild(noValue, nullptr);
     tree.appendChild(juce::ValueTree("Note"), nullptr);
+    tree.appendChild(param("PARAM", id::mix, 0.25), nullptr);
 
     ovk::sanitiseParameterTree(host.apvts, tree);
 
     EXPECT_EQ(tree.getType().toString(), "PARAMETERS");
-    EXPECT_EQ(tree.getProperty("extra").toString(), "kept");
+    EXPECT_EQ(tree.getNumProperties(), 0) << "the root's attributes are not ours";
 
-    // The given children first, in their order, then the missing parameters in id order.
-    const char* expectedIds[] = { id::drive, id::mix, "unknown", id::bias, "", id::autoGain, id::bypass, id::ceiling, id::character,
+    // The parameters the children name first, in the order of their first children, then the
+    // missing ones in id order; nothing else.
+    const char* expectedIds[] = { id::drive, id::mix, id::bias, id::autoGain, id::bypass, id::ceiling, id::character,
                                   id::dynamics, id::input, id::lowGuard, id::mode, id::output, id::oversampling, id::tone };
-    ASSERT_EQ(tree.getNumChildren(), 16);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(tree.getChild(i).getProperty("id").toString(), expectedIds[i]) << i;
+    ASSERT_EQ(tree.getNumChildren(), id::count);
+    for (int i = 0; i < id::count; ++i)
+    {
+        const auto child = tree.getChild(i);
+        SCOPED_TRACE(expectedIds[i]);
+        EXPECT_EQ(child.getType().toString(), "PARAM");
+        EXPECT_EQ(child.getProperty("id").toString(), expectedIds[i]);
+        ASSERT_EQ(child.getNumProperties(), 2);
+        EXPECT_EQ(child.getPropertyName(0).toString(), "id");
+        EXPECT_EQ(child.getPropertyName(1).toString(), "value");
+        EXPECT_EQ(child.getNumChildren(), 0);
+    }
 
-    EXPECT_EQ(tree.getChild(0).getType().toString(), "PARAM");
-    EXPECT_FLOAT_EQ(static_cast<float>(tree.getChild(0).getProperty("value")), 0.6f) << "NaN keeps the current value";
-    EXPECT_EQ(tree.getChild(1).getType().toString(), "PARAM");
-    EXPECT_FLOAT_EQ(static_cast<float>(tree.getChild(1).getProperty("value")), 1.0f);
-    EXPECT_EQ(tree.getChild(2).getType().toString(), "PARAM");
-    EXPECT_EQ(tree.getChild(2).getProperty("value").toString(), "inf") << "what names no parameter stays as it is";
-    EXPECT_FALSE(tree.getChild(3).hasProperty("value")) << "the framework gives it its default";
-    EXPECT_EQ(tree.getChild(4).getType().toString(), "Note");
-    EXPECT_FLOAT_EQ(static_cast<float>(tree.getChildWithProperty("id", id::tone).getProperty("value")), -0.4f)
-        << "a missing parameter keeps its current value";
+    const auto valueOf = [&tree](const char* parameterId)
+    { return static_cast<float>(tree.getChildWithProperty("id", parameterId).getProperty("value")); };
+    EXPECT_FLOAT_EQ(valueOf(id::drive), 0.6f) << "NaN keeps the current value";
+    EXPECT_FLOAT_EQ(valueOf(id::mix), 0.25f) << "the last child naming a parameter sets it";
+    EXPECT_FLOAT_EQ(valueOf(id::bias), 0.0f) << "no value gives the default, as the framework would";
+    EXPECT_FLOAT_EQ(valueOf(id::input), 0.0f) << "a child's own children are no parameters of ours";
+    EXPECT_FLOAT_EQ(valueOf(id::tone), -0.4f) << "a missing parameter keeps its current value";
 }
 
 TEST(ParameterTreeCleaner, AHostStateSpelledInOtherCaseRestoresUnderTheStatesOwnNames)

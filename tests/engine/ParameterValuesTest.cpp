@@ -163,6 +163,6 @@ TEST(SanitiseParameterTree, ReplacesNaNAndLimitsTheRest)
     EXPECT_FLOAT_EQ(valueOf(3), -24.0f);
     EXPECT_FLOAT_EQ(valueOf(4), 0.25f);
     EXPECT_FLOAT_EQ(valueOf(5), -12.0f);
-    EXPECT_EQ(tree.getChild(6).getProperty("value").toString(), "nan") << "unknown ids are left alone";
+    EXPECT_FALSE(tree.getChildWithProperty("id", "unknown").isValid()) << "an unknown id is no parameter of ours";
 }
 } // namespace

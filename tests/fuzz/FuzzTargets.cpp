@@ -19,11 +19,21 @@ namespace
 constexpr int userBankId = 2;
 
 // What no input may leave behind: a parameter that is not finite or lies outside its range,
-// or a state that is no longer called as ours is.
-juce::String checkParameters(const juce::AudioProcessorValueTreeState& apvts)
+// or a state tree that holds anything but our parameters under our own names, which every
+// later save would write back.
+juce::String checkParameters(juce::AudioProcessorValueTreeState& apvts)
 {
-    if (apvts.state.getType().toString() != "PARAMETERS")
-        return "the state is called " + apvts.state.getType().toString();
+    const auto state = apvts.copyState();
+    if (state.getType().toString() != "PARAMETERS")
+        return "the state is called " + state.getType().toString();
+    if (state.getNumProperties() != 0)
+        return "the state holds attributes";
+    if (state.getNumChildren() != apvts.processor.getParameters().size())
+        return "the state holds " + juce::String(state.getNumChildren()) + " children";
+    for (const auto& child : state)
+        if (child.getType().toString() != "PARAM" || child.getNumProperties() != 2 || child.getNumChildren() != 0
+            || apvts.getParameter(child.getProperty("id").toString()) == nullptr || ! child.hasProperty("value"))
+            return "the state holds " + child.toXmlString(juce::XmlElement::TextFormat().singleLine());
 
     for (auto* parameter : apvts.processor.getParameters())
     {
@@ -34,6 +44,17 @@ juce::String checkParameters(const juce::AudioProcessorValueTreeState& apvts)
             return ranged->paramID + " holds " + juce::String(plain);
     }
     return {};
+}
+
+// A state of ours is well under a kibibyte; a few times that is room for any parameter texts.
+constexpr size_t maxSavedStateBytes = 4096;
+
+std::vector<float> parameterValues(const juce::AudioProcessorValueTreeState& apvts)
+{
+    std::vector<float> values;
+    for (auto* parameter : apvts.processor.getParameters())
+        values.push_back(apvts.getRawParameterValue(dynamic_cast<const juce::RangedAudioParameter*>(parameter)->paramID)->load());
+    return values;
 }
 
 void writeBytes(const juce::File& file, const std::uint8_t* data, std::size_t size)
@@ -56,14 +77,30 @@ FuzzTargets::FuzzTargets() : factoryPresets(makeFactoryPresets())
 
 FuzzTargets::~FuzzTargets() = default;
 
+// An accepted state comes back from the processor's own save as a small state that it
+// accepts again with the same values.
 juce::String FuzzTargets::restoreHostState(const std::uint8_t* data, std::size_t size)
 {
     processor.loadFactoryPreset(13);
     const auto before = processor.apvts.copyState().toXmlString();
 
-    if (! processor.restoreState(data, static_cast<int>(size)) && processor.apvts.copyState().toXmlString() != before)
-        return "a refused state changed the parameters";
-    return checkParameters(processor.apvts);
+    if (! processor.restoreState(data, static_cast<int>(size)))
+        return processor.apvts.copyState().toXmlString() != before ? "a refused state changed the parameters" : juce::String();
+    if (const auto problem = checkParameters(processor.apvts); problem.isNotEmpty())
+        return problem;
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation(saved);
+    if (saved.getSize() > maxSavedStateBytes)
+        return "the accepted state saves as " + juce::String(saved.getSize()) + " bytes";
+
+    const auto values = parameterValues(processor.apvts);
+    processor.loadFactoryPreset(13);
+    if (! processor.restoreState(saved.getData(), static_cast<int>(saved.getSize())))
+        return "the saved state is refused";
+    if (parameterValues(processor.apvts) != values)
+        return "the saved state restores other values";
+    return {};
 }
 
 juce::String FuzzTargets::readPresetFile(const std::uint8_t* data, std::size_t size)

@@ -2,11 +2,13 @@
 //
 // Component states handed to the built VST3 bundle's setState as a host hands over a
 // project's state: crafted ones are refused whole, through every kind of stream a host
-// offers, and the adapter's own are accepted, from streams that give them in pieces too. The
-// committed fuzz corpus replays through the same entry point the fuzzer runs.
+// offers, or come back from getState as a small state of ours, and the adapter's own are
+// accepted, from streams that give them in pieces too. The committed fuzz corpus replays
+// through the same entry point the fuzzer runs.
 
 #include "Vst3StateFuzzTarget.h"
 #include "plugin/Vst3ComponentState.h"
+#include "support/CraftedStates.h"
 #include "support/Vst3StateBytes.h"
 
 #include <gtest/gtest.h>
@@ -128,21 +130,53 @@ TEST(Vst3HostileState, AStreamIsReadNoFurtherThanTheLargestStateAccepted)
     }
 }
 
+// Whatever the bundle accepts beside our parameters, getState writes back a state of a few KiB
+// that setState takes again whole (restoreComponentState checks both through either stream).
+TEST(Vst3HostileState, AcceptedCraftedStatesComeBackSmallAndReadable)
+{
+    Vst3StateFuzzTarget target;
+    ASSERT_EQ(target.loadError(), "");
+
+    for (const auto& crafted : ovk::test::craftedstate::acceptedCraftedStates())
+    {
+        SCOPED_TRACE(crafted.what);
+        for (const auto& state : { juce::MemoryBlock(crafted.block.data(), crafted.block.size()),
+                                   ovk::test::vst3state::withTrailer(juce::MemoryBlock(crafted.block.data(), crafted.block.size()),
+                                                                     ovk::test::vst3state::hostBypassData(false)) })
+        {
+            ASSERT_EQ(target.setState(Stream::withSize, state.getData(), state.getSize()), Steinberg::kResultTrue);
+            const auto written = target.getState();
+            EXPECT_LE(written.getSize(), Vst3StateFuzzTarget::maxStateBytes);
+            const auto parameters = juce::AudioProcessor::getXmlFromBinary(written.getData(), static_cast<int>(written.getSize()));
+            ASSERT_NE(parameters, nullptr);
+            const auto* drive = parameters->getChildByAttribute("id", "drive");
+            ASSERT_NE(drive, nullptr);
+            EXPECT_NEAR(drive->getDoubleAttribute("value"), 0.9, 1.0e-6);
+            EXPECT_EQ(target.restoreComponentState(static_cast<const std::uint8_t*>(state.getData()), state.getSize()), "");
+        }
+    }
+}
+
+// The processor's own blocks ("state") reach the bundle as a state without the adapter's
+// trailer.
 TEST(Vst3FuzzCorpus, ComponentStates)
 {
     Vst3StateFuzzTarget target;
     ASSERT_EQ(target.loadError(), "");
 
-    const auto folder = juce::File(OVK_FUZZ_CORPUS_DIR).getChildFile("vst3-state");
-    const auto files = folder.findChildFiles(juce::File::findFiles, false);
-    ASSERT_FALSE(files.isEmpty()) << folder.getFullPathName();
-
-    for (const auto& file : files)
+    for (const auto* kind : { "vst3-state", "state" })
     {
-        juce::MemoryBlock bytes;
-        ASSERT_TRUE(file.loadFileAsData(bytes));
-        EXPECT_EQ(target.restoreComponentState(static_cast<const std::uint8_t*>(bytes.getData()), bytes.getSize()), "")
-            << file.getFileName();
+        const auto folder = juce::File(OVK_FUZZ_CORPUS_DIR).getChildFile(kind);
+        const auto files = folder.findChildFiles(juce::File::findFiles, false);
+        ASSERT_FALSE(files.isEmpty()) << folder.getFullPathName();
+
+        for (const auto& file : files)
+        {
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE(file.loadFileAsData(bytes));
+            EXPECT_EQ(target.restoreComponentState(static_cast<const std::uint8_t*>(bytes.getData()), bytes.getSize()), "")
+                << kind << "/" << file.getFileName();
+        }
     }
 }
 } // namespace

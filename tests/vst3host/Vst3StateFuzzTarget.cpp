@@ -221,6 +221,23 @@ juce::String Vst3StateFuzzTarget::checkParameters(const juce::MemoryBlock& state
     return {};
 }
 
+juce::String Vst3StateFuzzTarget::checkReadBack(const juce::MemoryBlock& state)
+{
+    if (const auto problem = checkParameters(state); problem.isNotEmpty())
+        return problem;
+    if (state.getSize() > maxStateBytes)
+        return "the accepted state comes back as " + juce::String(state.getSize()) + " bytes";
+
+    // Read back into the starting state, as a host reopening its project would.
+    if (setState(Stream::withSize, startingState.getData(), startingState.getSize()) != kResultTrue)
+        return "the starting state was refused";
+    if (setState(Stream::withSize, state.getData(), state.getSize()) != kResultTrue)
+        return "the state the plug-in wrote is refused";
+    if (getState() != state)
+        return "the state the plug-in wrote comes back with other values";
+    return {};
+}
+
 juce::String Vst3StateFuzzTarget::restoreComponentState(const std::uint8_t* data, std::size_t size)
 {
     if (error.isNotEmpty())
@@ -253,7 +270,7 @@ juce::String Vst3StateFuzzTarget::restoreComponentState(const std::uint8_t* data
         if (! accepted && after != before)
             return "a refused state changed the component's state" + through;
         if (accepted)
-            if (const auto problem = checkParameters(after); problem.isNotEmpty())
+            if (const auto problem = checkReadBack(after); problem.isNotEmpty())
                 return problem + through;
 
         if (&kind == &kinds[0])

@@ -22,7 +22,9 @@ namespace ovk::fuzz
 // streams that do not, giving as many bytes as asked or fewer. Each starts from the same state
 // of the plug-in. What no input may do: change anything when it is refused (getState's bytes
 // stay exactly as they were), leave a parameter that is not finite or lies outside its range
-// when it is accepted, or be accepted through one stream and refused through another.
+// when it is accepted, leave a state that getState writes larger than a few KiB or that
+// setState does not take back exactly, or be accepted through one stream and refused through
+// another.
 //
 // Loads the bundle through JUCE's VST3 hosting; needs JUCE's message manager, and runs on
 // its thread, as a host's UI thread calls setState.
@@ -56,8 +58,12 @@ public:
     // How many bytes the last setState read from its stream.
     std::size_t bytesReadBySetState() const { return bytesRead; }
 
+    // What getState may write at most: a state of ours is well under a kibibyte.
+    static constexpr std::size_t maxStateBytes = 4096;
+
 private:
     juce::String checkParameters(const juce::MemoryBlock& state) const;
+    juce::String checkReadBack(const juce::MemoryBlock& state);
 
     juce::String error;
     std::unique_ptr<juce::AudioPluginInstance> plugin;

@@ -5,6 +5,7 @@
 // parameters, audio, state and the embedded editor.
 
 #include "clap/ClapTestHost.h"
+#include "support/CraftedStates.h"
 #include "support/HostTextCases.h"
 #include "support/RealtimeGuard.h"
 #include "support/WaitUntil.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -44,6 +46,7 @@ namespace
 {
 using namespace ovk::test::clap;
 namespace hosttext = ovk::test::hosttext;
+using ovk::test::craftedstate::processorBlock;
 using ovk::test::RealtimeGuard;
 
 constexpr const char* modulePath = OVK_CLAP_MODULE_PATH;
@@ -599,20 +602,6 @@ TEST_F(ClapModuleTest, StateRoundTripIntoASecondInstance)
     EXPECT_EQ(valueOf(second, "mode"), 3.0);
 }
 
-// The framework's binary XML block around a text, as the processor writes its state.
-std::vector<std::uint8_t> binaryXmlBlock(const std::string& xml)
-{
-    std::vector<std::uint8_t> block { 'V', 'C', '2', '!' };
-    const auto length = static_cast<std::uint32_t>(xml.size());
-
-    for (int shift = 0; shift < 32; shift += 8)
-        block.push_back(static_cast<std::uint8_t>(length >> shift));
-
-    block.insert(block.end(), xml.begin(), xml.end());
-    block.push_back(0);
-    return block;
-}
-
 TEST_F(ClapModuleTest, BytesThatAreNotOurStateAreRefusedAndChangeNothing)
 {
     auto& host = newHost();
@@ -647,12 +636,12 @@ TEST_F(ClapModuleTest, BytesThatAreNotOurStateAreRefusedAndChangeNothing)
     notOurs.emplace_back("our header, then noise", magicThenNoise);
 
     notOurs.emplace_back("a preset file's XML",
-                         binaryXmlBlock("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <OrvaneQuellorVynPreset "
+                         processorBlock("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <OrvaneQuellorVynPreset "
                                         "name=\"X\"><PARAMETERS><PARAM id=\"drive\" value=\"0.1\"/></PARAMETERS>"
                                         "</OrvaneQuellorVynPreset>"));
-    notOurs.emplace_back("another plug-in's XML", binaryXmlBlock("<FOREIGN><PARAM id=\"drive\" value=\"0.1\"/></FOREIGN>"));
+    notOurs.emplace_back("another plug-in's XML", processorBlock("<FOREIGN><PARAM id=\"drive\" value=\"0.1\"/></FOREIGN>"));
     notOurs.emplace_back("a parameter tree naming none of ours",
-                         binaryXmlBlock("<PARAMETERS><PARAM id=\"gain\" value=\"0.1\"/></PARAMETERS>"));
+                         processorBlock("<PARAMETERS><PARAM id=\"gain\" value=\"0.1\"/></PARAMETERS>"));
     const std::string xmlText(real.begin() + 8, real.end() - 1);
     notOurs.emplace_back("the XML without the header", std::vector<std::uint8_t>(xmlText.begin(), xmlText.end()));
 
@@ -672,6 +661,61 @@ TEST_F(ClapModuleTest, BytesThatAreNotOurStateAreRefusedAndChangeNothing)
     // The whole block still loads.
     InputStream whole(real);
     EXPECT_TRUE(state->load(p, whole.get()));
+}
+
+// Whatever state the plug-in accepts, it saves again as a state of a few KiB that it accepts
+// with the same values: a project saved after opening any accepted state opens again.
+TEST_F(ClapModuleTest, EveryAcceptedStateSavesSmallAndLoadsAgain)
+{
+    auto& host = newHost();
+    const auto* first = create(host);
+    const auto* second = create(host);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const auto* state = extension<clap_plugin_state>(first, CLAP_EXT_STATE);
+
+    // Whether the plug-in took `bytes`; what it then saves must read back whole.
+    const auto loadAndReadBack = [&](const std::vector<std::uint8_t>& bytes)
+    {
+        InputStream source(bytes);
+        if (! state->load(first, source.get()))
+            return false;
+
+        OutputStream saved;
+        EXPECT_TRUE(state->save(first, saved.get()));
+        EXPECT_LE(saved.data.size(), 4096u);
+
+        InputStream again(saved.data);
+        EXPECT_TRUE(state->load(second, again.get()));
+        for (const auto& parameter : expectedClapParameters)
+            EXPECT_EQ(valueOf(second, parameter.id), valueOf(first, parameter.id)) << parameter.id;
+
+        OutputStream savedAgain;
+        EXPECT_TRUE(state->save(second, savedAgain.get()));
+        EXPECT_EQ(savedAgain.data, saved.data);
+        return true;
+    };
+
+    for (const auto& crafted : ovk::test::craftedstate::acceptedCraftedStates())
+    {
+        SCOPED_TRACE(crafted.what);
+        ASSERT_GT(crafted.block.size(), 150000u);
+        ASSERT_TRUE(loadAndReadBack(crafted.block)) << "a state of ours, with much beside it";
+        EXPECT_NEAR(valueOf(second, "drive"), 0.9, 1.0e-6);
+    }
+
+    int accepted = 0;
+    for (const auto* kind : { "state", "vst3-state" })
+    {
+        for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(OVK_FUZZ_CORPUS_DIR) / kind))
+        {
+            SCOPED_TRACE(file.path().string());
+            std::ifstream in(file.path(), std::ios::binary);
+            const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            accepted += loadAndReadBack(bytes) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(accepted, 0) << "the corpus holds accepted states";
 }
 
 //==============================================================================

@@ -129,4 +129,50 @@ TEST_F(PresetFileReaderTest, TheLimitsAdmitWhatLiesWithinThem)
 
     EXPECT_FALSE(PresetFileReader::read(fileWith("bank2.vynb", paddedTo(maxBankFileSize + 1)), Kind::bank).isValid());
 }
+
+// UTF-16 little-endian with its byte-order mark.
+juce::MemoryBlock utf16(const std::u16string& text)
+{
+    juce::MemoryOutputStream bytes;
+    bytes.writeByte(static_cast<char>(0xff));
+    bytes.writeByte(static_cast<char>(0xfe));
+    for (const auto unit : text)
+        bytes.writeShort(static_cast<short>(unit));
+    return bytes.getMemoryBlock();
+}
+
+// A high surrogate without its low half took the unit after it for that half: a quote so taken
+// ended the name at the next quote, and the file read with a name that had swallowed the next
+// attribute's. Such a file is unreadable to every reader; a pair reads as one character.
+TEST_F(PresetFileReaderTest, UTF16WithAHighSurrogateAloneIsUnreadable)
+{
+    const std::u16string high(1, char16_t(0xd83d));
+    const auto presetWithName = [](const std::u16string& name)
+    {
+        return u"<OrvaneQuellorVynPreset name=\"" + name
+               + u"\" category=\"User\"><PARAMETERS><PARAM id=\"drive\" value=\"0.7\"/></PARAMETERS></OrvaneQuellorVynPreset>";
+    };
+    const auto fileOf = [&](const char* name, const std::u16string& text)
+    {
+        const auto file = home.getFolder().getChildFile(name);
+        const auto bytes = utf16(text);
+        EXPECT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
+        return file;
+    };
+
+    const auto swallowing = fileOf("quote.vynp", presetWithName(high + u"\" type="));
+    const auto merging = fileOf("letter.vynp", presetWithName(high + u"A"));
+    const auto bank = fileOf("bank.vynb", u"<OrvaneQuellorVynBank>" + presetWithName(high + u"\" type=") + u"</OrvaneQuellorVynBank>");
+    for (const auto& file : { swallowing, merging })
+    {
+        SCOPED_TRACE(file.getFileName());
+        EXPECT_FALSE(PresetFileReader::read(file, Kind::preset).isValid());
+        EXPECT_FALSE(PresetFileReader::readDocumentElement(file).isValid());
+    }
+    EXPECT_FALSE(PresetFileReader::read(bank, Kind::bank).isValid());
+
+    const auto pair = PresetFileReader::read(fileOf("pair.vynp", presetWithName(high + u"\xde00")), Kind::preset);
+    ASSERT_TRUE(pair.isValid());
+    EXPECT_EQ(pair.getProperty("name").toString(), juce::String::fromUTF8("\xf0\x9f\x98\x80"));
+}
 } // namespace

@@ -174,25 +174,49 @@ TEST_F(PresetLoad, ElementsSpelledInOtherCaseComeOutUnderTheStatesOwnNames)
 
     const auto state = f.host.apvts.copyState();
     EXPECT_EQ(state.getType().toString(), "PARAMETERS");
-    int parameterChildren = 0;
+    ASSERT_EQ(state.getNumChildren(), id::count) << "the unknown child is no parameter of ours";
     for (const auto& child : state)
     {
-        if (f.host.apvts.getParameter(child.getProperty("id").toString()) != nullptr)
-        {
-            EXPECT_EQ(child.getType().toString(), "PARAM") << child.getProperty("id").toString();
-            ++parameterChildren;
-        }
+        EXPECT_EQ(child.getType().toString(), "PARAM") << child.getProperty("id").toString();
+        EXPECT_NE(f.host.apvts.getParameter(child.getProperty("id").toString()), nullptr);
     }
-    EXPECT_EQ(parameterChildren, id::count);
 
-    // The unknown child stays, and is saved with the next preset.
-    const auto unknown = state.getChildWithProperty("id", "unknown");
-    ASSERT_TRUE(unknown.isValid());
-    EXPECT_EQ(unknown.getProperty("value").toString(), "nan");
     const auto saved = getPresetFileForName("Again");
     f.header->writePresetFile(saved, "Again", "User", "");
     EXPECT_TRUE(saved.loadFileAsString().contains("<PARAMETERS>"));
-    EXPECT_TRUE(saved.loadFileAsString().contains("id=\"unknown\""));
+    EXPECT_FALSE(saved.loadFileAsString().contains("unknown"));
+}
+
+// A file can bring much beside our parameters that the reader accepts: attributes of ours on
+// elements where we never write them, full of characters the writer escapes, and children that
+// name no parameter. None of it reaches the next preset saved, which loads again.
+TEST_F(PresetLoad, APresetSavedAfterACraftedOneIsSmallAndLoadsAgain)
+{
+    // Built as std::string: appending to a juce::String this often is slow.
+    const std::string quotes(60000, '"');
+    std::string accented;
+    for (int i = 0; i < 40; ++i)
+        accented += "\xc3\xa9";
+    std::string body = "<PARAMETERS name='" + quotes + "'>" + param(id::drive, "0.8").toStdString();
+    body += "<PARAM id=\"" + std::string(id::tone) + "\" value=\"0.5\" category='" + quotes + "'/>";
+    for (int i = 0; i < 2000; ++i)
+        body += "<PARAM id=\"" + accented + std::to_string(i) + "\" value=\"" + accented + "\"/>";
+    const auto crafted = fileWith("crafted.vynp", presetText("OrvaneQuellorVynPreset", juce::String::fromUTF8(body.c_str()) + "</PARAMETERS>"));
+    ASSERT_GT(crafted.getSize(), 200000);
+
+    f.header->loadPresetFile(crafted);
+    ASSERT_FLOAT_EQ(f.plain(id::drive), 0.8f);
+    ASSERT_FLOAT_EQ(f.plain(id::tone), 0.5f);
+    const auto loaded = f.allValues();
+
+    const auto saved = getPresetFileForName("After Crafted");
+    f.header->writePresetFile(saved, "After Crafted", "User", "");
+    EXPECT_LT(saved.getSize(), 4096);
+
+    f.set(id::drive, 0.1f);
+    f.set(id::tone, -0.5f);
+    f.header->loadPresetFile(saved);
+    EXPECT_EQ(f.allValues(), loaded);
 }
 
 TEST_F(PresetLoad, OlderAndCaseVariantRootsLoadLikeCurrentOnes)
