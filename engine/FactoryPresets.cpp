@@ -4,8 +4,10 @@
 #include "engine/ParameterIds.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace ovk
 {
@@ -54,14 +56,26 @@ constexpr bool everyParameterHasOneColumn()
 
 static_assert(everyParameterHasOneColumn(), "the table needs exactly one column per parameter");
 
+// Each parameter's column, in list order: the names are matched once, by the compiler.
+constexpr auto columnsInListOrder = [] {
+    std::array<size_t, std::size(storedColumns)> columns {};
+    for (size_t i = 0; i < columns.size(); ++i)
+        columns[i] = static_cast<size_t>(columnOf(id::all[i]));
+    return columns;
+}();
+
 struct StoredPreset
 {
     const char* name;
     const char* category;
     float values[std::size(storedColumns)];
-
-    float valueOf(const char* parameterId) const { return values[static_cast<size_t>(columnOf(parameterId))]; }
 };
+
+template <size_t... parameter>
+ParameterValueList makeValuesOf(const StoredPreset& stored, std::index_sequence<parameter...>)
+{
+    return makeParameterValues(stored.values[columnsInListOrder[parameter]]...);
+}
 
 const StoredPreset storedPresets[] = {
     { "Init", "Init", { 4.0f, -1.2f, 0.32f, 0.58f, -0.1f, -0.6f, 0.82f, 0.0f, 0.0f, 0.0f, 1.0f, 0.02f, 0.3f, 2.0f } },
@@ -141,11 +155,18 @@ int clampIndex(const std::vector<FactoryPreset>& presets, int index)
     return std::clamp(index, 0, static_cast<int>(presets.size()) - 1);
 }
 
+// Equal texts; lists built here point at the very texts searched for, and the ids' first
+// letters tell most others apart, so the full compare is rarely needed.
+bool sameId(const char* a, const char* b) noexcept
+{
+    return a == b || (a[0] == b[0] && std::strcmp(a, b) == 0);
+}
+
 ParameterValue* findValue(ParameterValueList& values, const char* id)
 {
     const auto found = std::find_if(values.begin(),
                                     values.end(),
-                                    [id](const ParameterValue& v) { return std::strcmp(v.id, id) == 0; });
+                                    [id](const ParameterValue& v) { return sameId(v.id, id); });
     return found != values.end() ? &*found : nullptr;
 }
 
@@ -180,15 +201,17 @@ std::vector<FactoryPreset> makeFactoryPresets()
     presets.reserve(std::size(storedPresets));
 
     for (const auto& stored : storedPresets)
-    {
-        presets.push_back({ stored.name,
-                            stored.category,
-                            makeParameterValues([&stored](const char* parameterId) { return stored.valueOf(parameterId); }),
-                            0 });
-    }
+        presets.push_back({ stored.name, stored.category, makeValuesOf(stored, std::make_index_sequence<id::count>()), 0 });
 
     balanceFactoryOutputLevels(presets);
     return presets;
+}
+
+const std::vector<FactoryPreset>& sharedFactoryPresets()
+{
+    // Deliberately never deleted (one table per process, not per instance).
+    static const auto* const table = new std::vector<FactoryPreset>(makeFactoryPresets());
+    return *table;
 }
 
 void balanceFactoryOutputLevels(std::vector<FactoryPreset>& presets)

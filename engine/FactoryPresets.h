@@ -30,6 +30,11 @@ int getNumFactoryPresets(const std::vector<FactoryPreset>& presets);
 // The seventy built-in presets, "Init" first, with balanced output levels.
 std::vector<FactoryPreset> makeFactoryPresets();
 
+// The one table of factory presets that every instance reads: made by makeFactoryPresets the
+// first time it is asked for, whichever thread asks first, and never changed or destroyed,
+// so that no code still running while the library's static objects go can find it gone.
+const std::vector<FactoryPreset>& sharedFactoryPresets();
+
 // Raises each preset's output to make up for the level a lowered input, a low mix, a low
 // drive and a high ceiling take away, with a floor that depends on the input alone.
 void balanceFactoryOutputLevels(std::vector<FactoryPreset>& presets);

@@ -26,23 +26,21 @@ ParameterValueList makeParameterValues(float mode,
 {
     namespace id = ParameterIds;
 
-    ParameterValueList values;
-    values.reserve(static_cast<size_t>(id::count));
-    values.push_back({ id::mode, mode });
-    values.push_back({ id::input, input });
-    values.push_back({ id::drive, drive });
-    values.push_back({ id::character, character });
-    values.push_back({ id::tone, tone });
-    values.push_back({ id::ceiling, ceiling });
-    values.push_back({ id::mix, mix });
-    values.push_back({ id::output, output });
-    values.push_back({ id::autoGain, autoGain });
-    values.push_back({ id::bypass, bypass });
-    values.push_back({ id::oversampling, oversampling });
-    values.push_back({ id::bias, bias });
-    values.push_back({ id::dynamics, dynamics });
-    values.push_back({ id::lowGuard, lowGuard });
-    return values;
+    // Exactly fourteen pairs, copied in one go.
+    return { { id::mode, mode },
+             { id::input, input },
+             { id::drive, drive },
+             { id::character, character },
+             { id::tone, tone },
+             { id::ceiling, ceiling },
+             { id::mix, mix },
+             { id::output, output },
+             { id::autoGain, autoGain },
+             { id::bypass, bypass },
+             { id::oversampling, oversampling },
+             { id::bias, bias },
+             { id::dynamics, dynamics },
+             { id::lowGuard, lowGuard } };
 }
 
 ParameterValueList makeParameterValues(const std::function<float(const char* parameterId)>& valueFor)
@@ -81,21 +79,23 @@ float fallbackPlainValue(const juce::AudioProcessorValueTreeState& apvts, const 
 
 void setParameterValue(juce::AudioProcessorValueTreeState& apvts, const char* id, float plainValue)
 {
-    auto* parameter = apvts.getParameter(id);
-    if (parameter == nullptr)
-        return;
+    if (auto* parameter = apvts.getParameter(id))
+        setParameterValue(apvts, *parameter, plainValue);
+}
 
+void setParameterValue(juce::AudioProcessorValueTreeState& apvts, juce::RangedAudioParameter& parameter, float plainValue)
+{
     // NaN passes through the range's snapping and would end up as the parameter's value; an
     // infinity is limited to the range by the snapping like any other value outside it.
     if (std::isnan(plainValue))
-        plainValue = fallbackPlainValue(apvts, *parameter);
+        plainValue = fallbackPlainValue(apvts, parameter);
 
-    const auto& range = parameter->getNormalisableRange();
+    const auto& range = parameter.getNormalisableRange();
     const auto normalised = range.convertTo0to1(range.snapToLegalValue(plainValue));
 
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost(normalised);
-    parameter->endChangeGesture();
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost(normalised);
+    parameter.endChangeGesture();
 }
 
 void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree)

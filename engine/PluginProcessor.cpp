@@ -95,13 +95,21 @@ juce::AudioProcessor::BusesProperties OrvaneClubQuellorAudioProcessor::makeBuses
 OrvaneClubQuellorAudioProcessor::OrvaneClubQuellorAudioProcessor()
     : juce::AudioProcessor(makeBuses()),
       apvts(*this, &undoManager, "PARAMETERS", createParameterLayout()),
-      factoryPresets(makeFactoryPresets()),
+      factoryPresets(sharedFactoryPresets()),
       rawValues(findRawParameterValues(apvts))
 {
     for (size_t i = 0; i < parameters.size(); ++i)
         parameters[i] = apvts.getParameter(ParameterIds::all[i]);
 
-    applyFactoryPreset(factoryPresets, apvts, 0);
+    // Preset 0 as applyFactoryPreset sets it, pair by pair in list order, which is host order:
+    // the parameters were found just above, so none is looked up by its id again.
+    const auto& presetZero = getFactoryPreset(factoryPresets, 0).values;
+    jassert(presetZero.size() == parameters.size());
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        jassert(std::strcmp(presetZero[i].id, ParameterIds::all[i]) == 0);
+        setParameterValue(apvts, *parameters[i], presetZero[i].value);
+    }
     currentProgram = 0;
 
     for (auto* parameter : parameters)

@@ -65,7 +65,8 @@ public:
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState apvts;
-    const std::vector<FactoryPreset> factoryPresets;
+    // The host's programs: the one table all instances share, never changed.
+    const std::vector<FactoryPreset>& factoryPresets;
     // Written by the host's program calls and by the editor, which may be different threads.
     std::atomic<int> currentProgram { -1 };
     dsp::SaturationEngine engine;

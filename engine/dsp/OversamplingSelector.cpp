@@ -23,12 +23,21 @@ std::unique_ptr<juce::dsp::Oversampling<float>> createOversampler(int numChannel
 
 void OversamplingSelector::prepare(double newSampleRate, int newMaxBlockSize, int newNumChannels)
 {
-    sampleRate = newSampleRate;
-    maxBlockSize = std::max(newMaxBlockSize, 0);
-    numChannels = std::max(newNumChannels, 0);
-    channelPointers.assign(static_cast<size_t>(numChannels), nullptr);
-    oversampler2x = createOversampler(numChannels, 1, maxBlockSize);
-    oversampler4x = createOversampler(numChannels, 2, maxBlockSize);
+    const auto blockSize = std::max(newMaxBlockSize, 0);
+    const auto channels = std::max(newNumChannels, 0);
+
+    // Hosts prepare again with the same settings whenever playback restarts; the oversamplers
+    // built for them are only cleared then, which leaves them as new ones would start.
+    if (newSampleRate != sampleRate || blockSize != maxBlockSize || channels != numChannels)
+    {
+        sampleRate = newSampleRate;
+        maxBlockSize = blockSize;
+        numChannels = channels;
+        channelPointers.assign(static_cast<size_t>(numChannels), nullptr);
+        oversampler2x = createOversampler(numChannels, 1, maxBlockSize);
+        oversampler4x = createOversampler(numChannels, 2, maxBlockSize);
+    }
+
     reset();
 }
 

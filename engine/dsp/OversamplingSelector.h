@@ -20,7 +20,8 @@ std::unique_ptr<juce::dsp::Oversampling<float>> createOversampler(int numChannel
 class OversamplingSelector
 {
 public:
-    // Builds new oversamplers for the rate, block size and channel count; keeps the factor.
+    // Builds new oversamplers for the rate, block size and channel count, or clears the ones
+    // it has when all three are unchanged; keeps the factor.
     void prepare(double sampleRate, int maxBlockSize, int numChannels);
 
     // Clears both oversamplers' filter memories.

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/FactoryPresets.h"
 #include "engine/ParameterIds.h"
+#include "engine/PluginProcessor.h"
 #include "support/ParameterHost.h"
 #include "support/ParameterEvents.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -112,10 +117,11 @@ float valueOf(const FactoryPreset& preset, const char* id)
     return 0.0f;
 }
 
+// The table the instances read.
 class FactoryPresetsTest : public testing::Test
 {
 protected:
-    const std::vector<FactoryPreset> presets = ovk::makeFactoryPresets();
+    const std::vector<FactoryPreset>& presets = ovk::sharedFactoryPresets();
 };
 
 TEST_F(FactoryPresetsTest, HoldsTheSeventyPresetsInOrderWithBalancedOutputs)
@@ -247,6 +253,56 @@ TEST_F(FactoryPresetsTest, ApplyingSendsOneCompleteGesturePerParameterInListOrde
         expected.push_back({ ParameterEvents::Kind::end, index });
     }
     EXPECT_EQ(events.events, expected);
+}
+
+TEST_F(FactoryPresetsTest, TheSharedTableIsTheTableMadeAnewEveryInstanceReadsIt)
+{
+    const auto made = ovk::makeFactoryPresets();
+    ASSERT_EQ(presets.size(), made.size());
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        SCOPED_TRACE(made[i].name);
+        EXPECT_STREQ(presets[i].name, made[i].name);
+        EXPECT_STREQ(presets[i].category, made[i].category);
+        EXPECT_EQ(presets[i].rating, made[i].rating);
+        ASSERT_EQ(presets[i].values.size(), made[i].values.size());
+        for (size_t p = 0; p < made[i].values.size(); ++p)
+        {
+            EXPECT_STREQ(presets[i].values[p].id, made[i].values[p].id);
+            EXPECT_EQ(std::memcmp(&presets[i].values[p].value, &made[i].values[p].value, sizeof(float)), 0)
+                << made[i].values[p].id;
+        }
+    }
+
+    const ovk::OrvaneClubQuellorAudioProcessor first, second;
+    EXPECT_EQ(&first.factoryPresets, &presets);
+    EXPECT_EQ(&second.factoryPresets, &presets);
+    EXPECT_EQ(&ovk::sharedFactoryPresets(), &presets);
+}
+
+// Hosts may create instances on several threads at once; whichever comes first makes the
+// table, and all of them read that one.
+TEST(SharedFactoryPresets, InstancesCreatedOnSeveralThreadsAtOnceShareOneTable)
+{
+    constexpr size_t threads = 4;
+    std::array<const std::vector<FactoryPreset>*, threads> seen {};
+    std::atomic<size_t> waiting { threads };
+    std::vector<std::thread> creators;
+
+    for (size_t t = 0; t < threads; ++t)
+        creators.emplace_back([t, &seen, &waiting] {
+            --waiting;
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            const ovk::OrvaneClubQuellorAudioProcessor instance;
+            seen[t] = &instance.factoryPresets;
+            EXPECT_EQ(instance.factoryPresets.size(), std::size(expectedPresets));
+        });
+    for (auto& creator : creators)
+        creator.join();
+
+    for (const auto* table : seen)
+        EXPECT_EQ(table, &ovk::sharedFactoryPresets());
 }
 
 FactoryPreset presetWith(ovk::ParameterValueList values)

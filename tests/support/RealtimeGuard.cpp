@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// The test executable interposes the C allocator and the pthread locking calls. Every
-// replacement forwards to the real function and, while a RealtimeGuard is alive on the
-// calling thread, counts the call. Under AddressSanitizer and ThreadSanitizer the allocator
-// belongs to the sanitizer, which allocates while it starts, before any replacement of ours
-// could forward anywhere: its allocation hooks count instead.
+// The test and benchmark executables interpose the C allocator and the pthread locking calls.
+// Every replacement forwards to the real function and, while a RealtimeGuard is alive on the
+// calling thread, counts the call (and the bytes it hands out or takes back). Under
+// AddressSanitizer and ThreadSanitizer the allocator belongs to the sanitizer, which
+// allocates while it starts, before any replacement of ours could forward anywhere: its
+// allocation hooks count instead.
 
 #include "support/RealtimeGuard.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <pthread.h>
 
 #include <cstdlib>
@@ -23,6 +25,7 @@
 // The sanitizer runtime's hook interface; g++ ships no header for it.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
                                                          void (*freeHook)(const volatile void*));
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* pointer);
 #endif
 
 namespace
@@ -30,12 +33,15 @@ namespace
 // Initial-exec thread locals of the executable: reading them never allocates.
 thread_local bool armed = false;
 thread_local std::size_t heapCalls = 0;
+thread_local std::size_t heapBytesAllocated = 0;
+thread_local std::size_t heapBytesReleased = 0;
 thread_local std::size_t lockCalls = 0;
 
-inline void countHeapCall() noexcept
+inline void countHeapCall(std::size_t bytesAllocated, std::size_t bytesReleased) noexcept
 {
-    if (armed)
-        ++heapCalls;
+    heapBytesAllocated += bytesAllocated;
+    heapBytesReleased += bytesReleased;
+    ++heapCalls;
 }
 
 inline void countLockCall() noexcept
@@ -51,14 +57,16 @@ Function nextDefinition(const char* name) noexcept
 }
 
 #if OVK_SANITIZER_OWNS_THE_ALLOCATOR
-void onSanitizerMalloc(const volatile void*, std::size_t)
+void onSanitizerMalloc(const volatile void*, std::size_t size)
 {
-    countHeapCall();
+    if (armed)
+        countHeapCall(size, 0);
 }
 
-void onSanitizerFree(const volatile void*)
+void onSanitizerFree(const volatile void* pointer)
 {
-    countHeapCall();
+    if (armed)
+        countHeapCall(0, __sanitizer_get_allocated_size(pointer));
 }
 
 [[maybe_unused]] const int hooksInstalled =
@@ -67,6 +75,22 @@ void onSanitizerFree(const volatile void*)
 } // namespace
 
 #if !OVK_SANITIZER_OWNS_THE_ALLOCATOR
+namespace
+{
+// The bytes the allocator really set aside, which is also what a release gives back.
+std::size_t usableSize(void* pointer) noexcept
+{
+    return pointer != nullptr ? malloc_usable_size(pointer) : 0;
+}
+
+void* counted(void* allocated, std::size_t releasedBytes = 0) noexcept
+{
+    if (armed)
+        countHeapCall(usableSize(allocated), releasedBytes);
+    return allocated;
+}
+} // namespace
+
 extern "C"
 {
     void* __libc_malloc(std::size_t);
@@ -77,47 +101,45 @@ extern "C"
 
     void* malloc(std::size_t size)
     {
-        countHeapCall();
-        return __libc_malloc(size);
+        return counted(__libc_malloc(size));
     }
 
     void* calloc(std::size_t count, std::size_t size)
     {
-        countHeapCall();
-        return __libc_calloc(count, size);
+        return counted(__libc_calloc(count, size));
     }
 
     void* realloc(void* pointer, std::size_t size)
     {
-        countHeapCall();
-        return __libc_realloc(pointer, size);
+        const auto releasedBytes = armed ? usableSize(pointer) : 0;
+        return counted(__libc_realloc(pointer, size), releasedBytes);
     }
 
     void free(void* pointer)
     {
-        if (pointer != nullptr)
-            countHeapCall();
+        if (armed && pointer != nullptr)
+            countHeapCall(0, usableSize(pointer));
         __libc_free(pointer);
     }
 
     void* aligned_alloc(std::size_t alignment, std::size_t size)
     {
-        countHeapCall();
-        return __libc_memalign(alignment, size);
+        return counted(__libc_memalign(alignment, size));
     }
 
     void* memalign(std::size_t alignment, std::size_t size)
     {
-        countHeapCall();
-        return __libc_memalign(alignment, size);
+        return counted(__libc_memalign(alignment, size));
     }
 
     int posix_memalign(void** result, std::size_t alignment, std::size_t size)
     {
-        countHeapCall();
         if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0)
+        {
+            counted(nullptr);
             return 22; // EINVAL
-        void* pointer = __libc_memalign(alignment, size);
+        }
+        void* pointer = counted(__libc_memalign(alignment, size));
         if (pointer == nullptr)
             return 12; // ENOMEM
         *result = pointer;
@@ -168,7 +190,11 @@ extern "C"
 namespace ovk::test
 {
 RealtimeGuard::RealtimeGuard() noexcept
-    : heapAtStart(::heapCalls), locksAtStart(::lockCalls), wasArmed(armed)
+    : heapAtStart(::heapCalls),
+      bytesAllocatedAtStart(::heapBytesAllocated),
+      bytesReleasedAtStart(::heapBytesReleased),
+      locksAtStart(::lockCalls),
+      wasArmed(armed)
 {
     armed = true;
 }
@@ -181,6 +207,16 @@ RealtimeGuard::~RealtimeGuard()
 std::size_t RealtimeGuard::heapCalls() const noexcept
 {
     return ::heapCalls - heapAtStart;
+}
+
+std::size_t RealtimeGuard::heapBytesAllocated() const noexcept
+{
+    return ::heapBytesAllocated - bytesAllocatedAtStart;
+}
+
+std::size_t RealtimeGuard::heapBytesReleased() const noexcept
+{
+    return ::heapBytesReleased - bytesReleasedAtStart;
 }
 
 std::size_t RealtimeGuard::lockCalls() const noexcept

@@ -44,6 +44,21 @@ TEST(RealtimeGuard, SeesOperatorNewJuceHeapBlocksAndMutexes)
     }
 }
 
+TEST(RealtimeGuard, WeighsWhatIsAllocatedAndWhatIsGivenBack)
+{
+    RealtimeGuard guard;
+    auto buffer = std::make_unique<juce::AudioBuffer<float>>(2, 1000);
+    const auto allocated = guard.heapBytesAllocated();
+    EXPECT_GE(allocated, 2u * 1000u * sizeof(float));
+    EXPECT_EQ(guard.heapBytesReleased(), 0u);
+
+    buffer->setSize(2, 4000);
+    EXPECT_GE(guard.heapBytesAllocated(), allocated + 2u * 4000u * sizeof(float));
+
+    buffer.reset();
+    EXPECT_EQ(guard.heapBytesReleased(), guard.heapBytesAllocated()) << "nothing is kept once it is all released";
+}
+
 TEST(RealtimeGuard, CountsOnlyItsOwnThread)
 {
     std::atomic<int> step { 0 };
@@ -61,6 +76,7 @@ TEST(RealtimeGuard, CountsOnlyItsOwnThread)
         step.store(1);
         while (step.load() != 2) {}
         EXPECT_EQ(guard.heapCalls(), 0u);
+        EXPECT_EQ(guard.heapBytesAllocated(), 0u);
         EXPECT_EQ(guard.lockCalls(), 0u);
     }
     other.join();
