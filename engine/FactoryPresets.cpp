@@ -209,9 +209,8 @@ std::vector<FactoryPreset> makeFactoryPresets()
 
 const std::vector<FactoryPreset>& sharedFactoryPresets()
 {
-    // Deliberately never deleted (one table per process, not per instance).
-    static const auto* const table = new std::vector<FactoryPreset>(makeFactoryPresets());
-    return *table;
+    static const std::vector<FactoryPreset> table = makeFactoryPresets();
+    return table;
 }
 
 void balanceFactoryOutputLevels(std::vector<FactoryPreset>& presets)

@@ -31,8 +31,8 @@ int getNumFactoryPresets(const std::vector<FactoryPreset>& presets);
 std::vector<FactoryPreset> makeFactoryPresets();
 
 // The one table of factory presets that every instance reads: made by makeFactoryPresets the
-// first time it is asked for, whichever thread asks first, and never changed or destroyed,
-// so that no code still running while the library's static objects go can find it gone.
+// first time it is asked for, whichever thread asks first, never changed, and gone only with
+// the library, after every instance.
 const std::vector<FactoryPreset>& sharedFactoryPresets();
 
 // Raises each preset's output to make up for the level a lowered input, a low mix, a low

@@ -79,23 +79,21 @@ float fallbackPlainValue(const juce::AudioProcessorValueTreeState& apvts, const 
 
 void setParameterValue(juce::AudioProcessorValueTreeState& apvts, const char* id, float plainValue)
 {
-    if (auto* parameter = apvts.getParameter(id))
-        setParameterValue(apvts, *parameter, plainValue);
-}
+    auto* parameter = apvts.getParameter(id);
+    if (parameter == nullptr)
+        return;
 
-void setParameterValue(juce::AudioProcessorValueTreeState& apvts, juce::RangedAudioParameter& parameter, float plainValue)
-{
     // NaN passes through the range's snapping and would end up as the parameter's value; an
     // infinity is limited to the range by the snapping like any other value outside it.
     if (std::isnan(plainValue))
-        plainValue = fallbackPlainValue(apvts, parameter);
+        plainValue = fallbackPlainValue(apvts, *parameter);
 
-    const auto& range = parameter.getNormalisableRange();
+    const auto& range = parameter->getNormalisableRange();
     const auto normalised = range.convertTo0to1(range.snapToLegalValue(plainValue));
 
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost(normalised);
-    parameter.endChangeGesture();
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost(normalised);
+    parameter->endChangeGesture();
 }
 
 void sanitiseParameterTree(const juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree)

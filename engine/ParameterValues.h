@@ -46,9 +46,6 @@ ParameterValueList makeParameterValues(const std::function<float(const char* par
 // An unknown id does nothing at all.
 void setParameterValue(juce::AudioProcessorValueTreeState& apvts, const char* id, float plainValue);
 
-// The same for one of the state's parameters that the caller has already found.
-void setParameterValue(juce::AudioProcessorValueTreeState& apvts, juce::RangedAudioParameter& parameter, float plainValue);
-
 // Makes a parameter tree that is about to replace the state safe to hand over, for host
 // states and preset files alike. The result is a new tree of type "PARAMETERS" (whatever the
 // given root was called) that holds our parameters and nothing else: one "PARAM" element

@@ -101,15 +101,7 @@ OrvaneClubQuellorAudioProcessor::OrvaneClubQuellorAudioProcessor()
     for (size_t i = 0; i < parameters.size(); ++i)
         parameters[i] = apvts.getParameter(ParameterIds::all[i]);
 
-    // Preset 0 as applyFactoryPreset sets it, pair by pair in list order, which is host order:
-    // the parameters were found just above, so none is looked up by its id again.
-    const auto& presetZero = getFactoryPreset(factoryPresets, 0).values;
-    jassert(presetZero.size() == parameters.size());
-    for (size_t i = 0; i < parameters.size(); ++i)
-    {
-        jassert(std::strcmp(presetZero[i].id, ParameterIds::all[i]) == 0);
-        setParameterValue(apvts, *parameters[i], presetZero[i].value);
-    }
+    applyFactoryPreset(factoryPresets, apvts, 0);
     currentProgram = 0;
 
     for (auto* parameter : parameters)
