@@ -18,11 +18,24 @@
 //   x_1x     the cell against the same mode at 1x;
 //   x_tanh   the cell against one std::tanh per sample: the machine's yardstick, which lets
 //            figures from different machines be compared.
+// A cell of a mode with filters also measures, in the same repetition, the least it could
+// cost, part by part:
+//   os_rest  the engine running the nearly trivial Steel Clip, less Steel Clip's own block
+//            path over as many samples: the oversampler and the rest of the engine (DC
+//            blocker, meters, dry copy, gains, mix, ceiling, smoothing);
+//   curves   the mode's tanh and atan, as many per sample as the cell's settings need, in
+//            pieces of the block path's size;
+//   chain    the envelope step of a channel pair, sample after sample: each step needs the
+//            last, so no loop over the mode's filters can run faster;
+//   floor    their sum; x_floor is the cell against it.
 // bench/engine_table.py turns the JSON output into the per-signal tables.
 
 #include "BenchSignals.h"
+#include "engine/dsp/FilterRules.h"
 #include "engine/dsp/OversamplingSelector.h"
 #include "engine/dsp/SaturationEngine.h"
+#include "engine/dsp/SimdMath.h"
+#include "engine/dsp/SteelClipMode.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +43,7 @@
 #include <array>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,6 +148,115 @@ struct Workload
     }
 };
 
+// tanh and atan per oversampled sample of each mode with the benchmark's settings (no bias).
+struct CurveCounts
+{
+    int tanh;
+    int atan;
+};
+constexpr CurveCounts curvesPerSample[] = { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 2, 1 }, { 3, 1 } };
+
+// The envelope of a channel pair over count samples (the block's, repeated), one step after
+// the other; with AVX2 where the CPU has it, as the block paths run on such a CPU.
+template <typename Unused = void>
+inline __attribute__((always_inline)) float envelopeChainOf(const float* left, const float* right, int count) noexcept
+{
+    LaneFloats envelope {};
+    for (int i = 0; i < count; ++i)
+    {
+        const int j = i % blockSize;
+        envelopeStep(envelope, LaneFloats { left[j], right[j], 0.0f, 0.0f }, 0.1f, 0.998f);
+    }
+    return envelope[0];
+}
+
+__attribute__((target("avx2"))) float envelopeChainAvx2(const float* left, const float* right, int count) noexcept
+{
+    return envelopeChainOf(left, right, count);
+}
+
+float envelopeChain(const float* left, const float* right, int count) noexcept
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? envelopeChainAvx2(left, right, count) : envelopeChainOf(left, right, count);
+}
+
+// The parts of a cell's floor, each run over the same blocks as the cell.
+class Floor
+{
+public:
+    Floor(Signal signal, int mode, int oversampling)
+        : settings(settingsFor(signal, 0, oversampling)),
+          oversampled(oversamplingFactorFor(oversampling) * blockSize),
+          oversampledBlock(numChannels, oversampled),
+          tanhValues(piece * static_cast<size_t>(curvesPerSample[mode].tanh)),
+          atanValues(piece * static_cast<size_t>(curvesPerSample[mode].atan))
+    {
+        engine.prepare(sampleRate, blockSize, numChannels);
+        steelClip.setParameters(makeModeParameters(settings, oversamplingFactorFor(oversampling) * sampleRate, numChannels));
+        const auto& stream = streamFor(signal);
+        for (size_t i = 0; i < arguments.size(); ++i)
+            arguments[i] = 4.0f * stream.block(static_cast<int>(i % 2), 0)[i / 2];
+    }
+
+    void run(const Stream& stream)
+    {
+        engineWithSteelClip.run(stream, [&](auto& block) { engine.process(block, settings); });
+
+        steelClipAlone.run(stream, [&](auto& block) {
+            for (int c = 0; c < numChannels; ++c)
+                for (int start = 0; start < oversampled; start += blockSize)
+                    oversampledBlock.copyFrom(c, start, block, c, 0, blockSize);
+            processBlockWith(steelClip, oversampledBlock);
+            sink += oversampledBlock.getSample(0, oversampled - 1);
+        });
+
+        curves.run(stream, [&](auto&) {
+            for (int start = 0; start < oversampled; start += blockPieceSize)
+            {
+                std::copy(arguments.begin(), arguments.begin() + static_cast<long>(tanhValues.size()), tanhValues.begin());
+                std::copy(arguments.begin(), arguments.begin() + static_cast<long>(atanValues.size()), atanValues.begin());
+                simd::tanhInPlace(tanhValues.data(), static_cast<int>(tanhValues.size()));
+                simd::atanInPlace(atanValues.data(), static_cast<int>(atanValues.size()));
+                sink += tanhValues.empty() ? 0.0f : tanhValues.back();
+            }
+        });
+
+        chain.run(stream, [&](auto& block) {
+            sink += envelopeChain(block.getReadPointer(0), block.getReadPointer(1), oversampled);
+        });
+    }
+
+    void report(benchmark::State& state, double samples, double cellSeconds) const
+    {
+        benchmark::DoNotOptimize(sink);
+        const double osRest = (engineWithSteelClip.seconds - steelClipAlone.seconds) / samples * 1.0e9;
+        const double curveCost = curves.seconds / samples * 1.0e9;
+        const double chainCost = chain.seconds / samples * 1.0e9;
+        const double floor = osRest + curveCost + chainCost;
+        state.counters["os_rest"] = osRest;
+        state.counters["curves"] = curveCost;
+        state.counters["chain"] = chainCost;
+        state.counters["floor"] = floor;
+        state.counters["x_floor"] = cellSeconds / samples * 1.0e9 / floor;
+    }
+
+private:
+    // A piece of the block path: 64 samples of a channel pair; the arguments of each curve
+    // of one piece go together.
+    static constexpr auto piece = static_cast<size_t>(2 * blockPieceSize);
+
+    SaturationEngine engine;
+    EngineSettings settings;
+    SteelClipMode steelClip;
+    int oversampled;
+    juce::AudioBuffer<float> oversampledBlock;
+    std::array<float, piece * 3> arguments {};
+    std::vector<float> tanhValues, atanValues;
+    Workload engineWithSteelClip, steelClipAlone, curves, chain;
+    float sink = 0.0f;
+};
+
 void runCell(benchmark::State& state, Signal signal, int mode, int oversampling)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -151,10 +274,16 @@ void runCell(benchmark::State& state, Signal signal, int mode, int oversampling)
 
     Workload cell, at1x, bare, yardstick;
     float tanhSink = 0.0f;
+    std::optional<Floor> floor;
+    if (mode >= 1 && mode <= 4)
+        floor.emplace(signal, mode, oversampling);
 
     for (auto _ : state)
     {
         cell.run(stream, [&](auto& block) { engine.process(block, settings); });
+
+        if (floor)
+            floor->run(stream);
 
         if (oversampling != 0)
         {
@@ -190,6 +319,8 @@ void runCell(benchmark::State& state, Signal signal, int mode, int oversampling)
         state.counters["x_os"] = cell.seconds / bare.seconds;
         state.counters["x_1x"] = cell.seconds / at1x.seconds;
     }
+    if (floor)
+        floor->report(state, samples, cell.seconds);
 }
 
 void runBypass(benchmark::State& state)
@@ -225,6 +356,7 @@ const bool registered = [] {
                                              runCell, static_cast<Signal>(signal), mode, oversampling)
                     ->MeasureProcessCPUTime()
                     ->MinTime(0.3);
+
     return true;
 }();
 } // namespace

@@ -62,20 +62,25 @@ inline double toneFrequency(float tone, const ToneRange& range) noexcept
     return std::max(range.low, std::min(range.base + range.span * t, range.high));
 }
 
-// One-pole low-pass; x minus the result is the matching high-pass part.
-inline float onePoleStep(float& state, float x, float a) noexcept
+// One-pole low-pass; x minus the result is the matching high-pass part. V is a float or a
+// LaneFloats of channels side by side.
+template <typename V>
+inline V onePoleStep(V& state, V x, float a) noexcept
 {
     state = (x - state) * a + state;
     return state;
 }
 
 // attack and release are the share of the old envelope that survives a step, so a small
-// attack rises fast.
-inline float envelopeStep(float& env, float x, float attack, float release) noexcept
+// attack rises fast. Both outcomes are worked out and one is selected: no branch, and the
+// comparison does not hold up the arithmetic of the next step.
+template <typename V>
+inline V envelopeStep(V& env, V x, float attack, float release) noexcept
 {
-    const float m = std::abs(x);
-    const float kk = m > env ? attack : release;
-    env = (env - m) * kk + m;
+    const V m = absolute(x);
+    const V rising = (env - m) * attack + m;
+    const V falling = (env - m) * release + m;
+    env = select(m > env, rising, falling);
     return env;
 }
 } // namespace ovk::dsp

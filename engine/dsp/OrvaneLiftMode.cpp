@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/dsp/OrvaneLiftMode.h"
 
-#include "engine/dsp/SimdMath.h"
-#include "engine/dsp/StatefulModeBlockPath.h"
-
 #include <algorithm>
 
 namespace ovk::dsp
@@ -23,75 +20,9 @@ OrvaneLiftMode::~OrvaneLiftMode() = default;
 void OrvaneLiftMode::setParameters(const ModeParameters& newParams)
 {
     SaturationMode::setParameters(newParams);
-    lowCoefficient = onePoleCoefficient(params.lowGuardHz, params.sampleRate);
-    toneFilterCoefficient = toneCoefficient(toneFrequency(params.tone, orvaneLiftTone), params.sampleRate);
+    shapeConstants.lowCoefficient = onePoleCoefficient(params.lowGuardHz, params.sampleRate);
+    shapeConstants.toneFilterCoefficient = toneCoefficient(toneFrequency(params.tone, orvaneLiftTone), params.sampleRate);
     updateShapeConstants();
-}
-
-template <int lanes>
-OVK_ALWAYS_INLINE void OrvaneLiftMode::processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
-{
-    const auto& k = shapeConstants;
-    constexpr int n0 = blockPieceSize;
-    constexpr auto laneCount = static_cast<std::size_t>(lanes);
-    float lifted[laneCount][n0], lowBand[laneCount][n0], drive[laneCount][n0];
-    // tanh and atan arguments: at the biased input, then at the bias alone.
-    float tanhCurves[laneCount][2 * n0], atanCurves[laneCount][2 * n0];
-    const bool biased = k.bias != 0.0f;
-
-    for (int start = 0; start < numSamples; start += n0)
-    {
-        const int n = std::min(n0, numSamples - start);
-
-        // The channels' filter chains side by side, so that they overlap in the CPU.
-        for (int i = 0; i < n; ++i)
-            for (int l = 0; l < lanes; ++l)
-            {
-                const auto in = filterStep(*states[l], samples[l][start + i]);
-                lifted[l][i] = in.lifted;
-                lowBand[l][i] = in.low;
-                drive[l][i] = in.envelope;
-            }
-
-        for (int l = 0; l < lanes; ++l)
-        {
-            float* tanhs = tanhCurves[l];
-            float* atans = atanCurves[l];
-            for (int i = 0; i < n; ++i)
-            {
-                const float d = curveDrive(drive[l][i], lowBand[l][i]);
-                tanhs[i] = clipArgumentLimited(finiteOrZero(lifted[l][i]) + k.bias, clipDrive(d), 1.0f);
-                tanhs[n0 + i] = biasArgument(d);
-            }
-            std::copy(tanhs, tanhs + n, atans);
-            simd::tanhInPlace(tanhs, n);
-            simd::atanInPlace(atans, n);
-            std::copy(tanhs + n0, tanhs + n0 + n, atans + n0);
-            // The arguments at a zero bias are all zero, which tanh and atan keep as they are.
-            if (biased)
-            {
-                simd::tanhInPlace(tanhs + n0, n);
-                simd::atanInPlace(atans + n0, n);
-            }
-
-            for (int i = 0; i < n; ++i)
-                lifted[l][i] = shapeFromCurves(finiteOrZero(lifted[l][i]), tanhs[i], atans[i], tanhs[n0 + i], atans[n0 + i]);
-        }
-
-        for (int i = 0; i < n; ++i)
-            for (int l = 0; l < lanes; ++l)
-                drive[l][i] = onePoleStep(states[l]->outputLowpass, lifted[l][i], toneFilterCoefficient);
-
-        for (int l = 0; l < lanes; ++l)
-        {
-            float* x = samples[l] + start;
-            for (int i = 0; i < n; ++i)
-            {
-                const float h = lifted[l][i];
-                x[i] = hardClipLimited(h - k.deharsh * (h - drive[l][i]), 1.15f);
-            }
-        }
-    }
 }
 
 const char* OrvaneLiftMode::getName() const
@@ -133,5 +64,4 @@ void OrvaneLiftMode::updateShapeConstants() noexcept
     k.knee = clipCeiling(0.08f + 0.08f * c);
 }
 
-template class StatefulMode<OrvaneLiftMode, OrvaneLiftChannelState>;
 } // namespace ovk::dsp

@@ -58,27 +58,20 @@ protected:
     ModeParameters params;
 };
 
-// The modes' block loops are compiled for the baseline and for wider instruction sets; the
-// loader picks the widest one the CPU has. Their helpers are inlined into each version.
-// clang (the fuzz build's compiler) wants the attribute on each definition as well, and
-// builds the baseline version alone.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-    #if defined(__SANITIZE_THREAD__)
-        // ThreadSanitizer instruments the loader's resolver too, which then runs before the
-        // sanitizer has started and crashes: that build keeps the baseline version alone.
-        #define OVK_WIDEST_CPU
-    #else
-        #define OVK_WIDEST_CPU __attribute__((target_clones("default", "avx2", "avx512f")))
-    #endif
+// The modes' block loops are compiled once per instruction set (SimdMath.h) and inline their
+// helpers into each version.
+#if defined(__GNUC__)
     #define OVK_ALWAYS_INLINE inline __attribute__((always_inline))
+    #define OVK_INLINE_LAMBDA __attribute__((always_inline))
 #else
-    #define OVK_WIDEST_CPU
     #define OVK_ALWAYS_INLINE inline
+    #define OVK_INLINE_LAMBDA
 #endif
 
-// The modes' block paths work through their channels in pieces of this many samples: first
-// the filters and envelopes in sample order, then the curves of the whole piece at once
-// (vectorised), then the filters after the curves. The pieces live on the stack.
+// The modes' block paths work through their channels in pieces of this many samples: the
+// filters and envelopes in sample order, then the curves of the whole piece at once
+// (vectorised); the filters after the curves run in sample order again, beside the filters of
+// the next piece. The pieces live on the stack.
 inline constexpr int blockPieceSize = 64;
 
 // Does what SaturationMode::process does, with the same samples, through the concrete mode's

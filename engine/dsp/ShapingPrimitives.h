@@ -14,6 +14,11 @@
 // tanh and atan are split into the argument, the curve and the scaling, so that a block path
 // can gather the arguments of many samples and run the curve over all of them at once
 // (SimdMath.h); the scalar functions chain the same three steps.
+//
+// The few a block path also runs on a channel pair in LaneFloats are templates of the value
+// type, so that both take the same steps.
+
+#include "engine/dsp/LaneFloats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,15 +32,22 @@ inline bool isFiniteSample(float v) noexcept
     return std::abs(v) <= std::numeric_limits<float>::max();
 }
 
-inline float finiteOrZero(float v) noexcept
+inline LaneMask isFiniteSample(LaneFloats v) noexcept
 {
-    return isFiniteSample(v) ? v : 0.0f;
+    return absolute(v) <= splat<LaneFloats>(std::numeric_limits<float>::max());
+}
+
+template <typename V>
+inline V finiteOrZero(V v) noexcept
+{
+    return select(isFiniteSample(v), v, splat<V>(0.0f));
 }
 
 // max(lo, min(v, hi)) in exactly this form: a NaN v comes out as lo.
-inline float clampValue(float v, float lo, float hi) noexcept
+template <typename V>
+inline V clampValue(V v, float lo, float hi) noexcept
 {
-    return std::max(lo, std::min(v, hi));
+    return maximum(splat<V>(lo), minimum(v, splat<V>(hi)));
 }
 
 inline constexpr float minimumCeiling = 0.000001f;
@@ -71,10 +83,11 @@ inline float limitedUnit(float value) noexcept
 //==============================================================================
 // The primitives on limited parameters.
 
-inline float hardClipLimited(float x, float c) noexcept
+template <typename V>
+inline V hardClipLimited(V x, float c) noexcept
 {
     x = finiteOrZero(x);
-    return std::max(-c, std::min(x, c));
+    return maximum(splat<V>(-c), minimum(x, splat<V>(c)));
 }
 
 // tanhClip and atanClip are curve(clipArgument) * the scaling below.
@@ -101,19 +114,20 @@ inline float rationalClipLimited(float x, float a) noexcept
 
 // Linear up to ceiling - knee, then the quadratic that leaves the line with slope 1 and
 // meets the ceiling with slope 0 at ceiling + knee.
-inline float softKneeClipLimited(float x, float c, float k) noexcept
+template <typename V>
+inline V softKneeClipLimited(V x, float c, float k) noexcept
 {
     x = finiteOrZero(x);
-    const float m = std::abs(x);
+    const V m = absolute(x);
     const float lo = c - k;
 
     const float twoK = 2.0f * k;
-    const float t = (m - lo) / twoK;
-    const float y = std::min((t - 0.5f * t * t) * twoK + lo, c);
-    const float inKnee = x < 0.0f ? -y : y;
-    const float beyond = hardClipLimited(x, c);
+    const V t = (m - lo) / twoK;
+    const V y = minimum((t - 0.5f * t * t) * twoK + lo, splat<V>(c));
+    const V inKnee = select(x < splat<V>(0.0f), -y, y);
+    const V beyond = hardClipLimited(x, c);
 
-    return m <= lo ? x : (m >= c + k ? beyond : inKnee);
+    return select(m <= splat<V>(lo), x, select(m >= splat<V>(c + k), beyond, inKnee));
 }
 
 // biasedTanh is tanh(shaped) - tanh(offset) with these two arguments.

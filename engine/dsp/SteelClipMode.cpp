@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/dsp/SteelClipMode.h"
 
-#include "engine/dsp/SimdMath.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -17,38 +15,6 @@ void SteelClipMode::setParameters(const ModeParameters& newParams)
 {
     SaturationMode::setParameters(newParams);
     updateShapeConstants();
-}
-
-void SteelClipMode::processChannel(float* samples, int numSamples, int) noexcept
-{
-    processSamples(samples, numSamples);
-}
-
-void SteelClipMode::processSamples(float* samples, int numSamples) noexcept
-{
-    const auto& k = shapeConstants;
-    float driven[blockPieceSize];
-    float arctan[blockPieceSize];
-
-    for (int start = 0; start < numSamples; start += blockPieceSize)
-    {
-        float* x = samples + start;
-        const int n = std::min(blockPieceSize, numSamples - start);
-
-        for (int i = 0; i < n; ++i)
-        {
-            driven[i] = k.gain * x[i];
-            arctan[i] = clipArgumentLimited(driven[i], k.arctanDrive, k.ceiling);
-        }
-
-        simd::atanInPlace(arctan, n);
-
-        for (int i = 0; i < n; ++i)
-            arctan[i] = shapeFromCurve(driven[i], arctan[i]);
-
-        for (int i = 0; i < n; ++i)
-            x[i] = isFiniteSample(x[i]) ? arctan[i] : 0.0f;
-    }
 }
 
 const char* SteelClipMode::getName() const

@@ -29,6 +29,10 @@ public:
         processChannel(second, numSamples, firstChannel + 1);
     }
 
+    // What one instruction set's version of processChannel runs, with that set's Curves.
+    template <typename Curves>
+    OVK_ALWAYS_INLINE void processSamples(float* samples, int numSamples) noexcept;
+
 private:
     float ceilingLevel() const noexcept;
     float driveGain() const noexcept;
@@ -36,7 +40,6 @@ private:
     float shape(float x) const noexcept;
     float shapeFromCurve(float driven, float arctan) const noexcept;
     void updateShapeConstants() noexcept;
-    OVK_WIDEST_CPU void processSamples(float* samples, int numSamples) noexcept;
 
     // What shape needs from params, worked out whenever params change rather than per
     // sample; each value is computed exactly as shape would compute it, the primitives'

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/dsp/TapeAlloyMode.h"
 
-#include "engine/dsp/SimdMath.h"
-#include "engine/dsp/StatefulModeBlockPath.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -27,79 +24,18 @@ void TapeAlloyMode::setParameters(const ModeParameters& newParams)
 
     const double rate = params.sampleRate;
     const float c = clampValue(params.character, 0.0f, 1.0f);
+    auto& k = shapeConstants;
 
-    lowCoefficient = onePoleCoefficient(params.lowGuardHz, rate);
-    bodyCoefficient = clampedOnePoleCoefficient(260.0f + 220.0f * c, rate);
-    toneFilterCoefficient = toneCoefficient(toneFrequency(params.tone, tapeAlloyTone), rate);
+    k.lowCoefficient = onePoleCoefficient(params.lowGuardHz, rate);
+    k.bodyCoefficient = clampedOnePoleCoefficient(260.0f + 220.0f * c, rate);
+    k.toneFilterCoefficient = toneCoefficient(toneFrequency(params.tone, tapeAlloyTone), rate);
 
     // A memory time of 4 ms (character 0) to 18 ms (character 1) at the rate the mode runs
     // at, oversampling included.
     const double samples = (14.0 * static_cast<double>(c) + 4.0) * rate * 0.001;
-    memoryCoefficient = std::min(static_cast<float>(std::exp(-1.0 / std::max(1.0, samples))), 0.9999f);
+    k.memoryCoefficient = std::min(static_cast<float>(std::exp(-1.0 / std::max(1.0, samples))), 0.9999f);
 
     updateShapeConstants();
-}
-
-template <int lanes>
-OVK_ALWAYS_INLINE void TapeAlloyMode::processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept
-{
-    const auto& k = shapeConstants;
-    constexpr int n0 = blockPieceSize;
-    constexpr auto laneCount = static_cast<std::size_t>(lanes);
-    float inputs[laneCount][n0], envelopes[laneCount][n0], memories[laneCount][n0], preShaped[laneCount][n0], bodies[laneCount][n0];
-    // tanh arguments: the compressed tanh's, then biasedTanh's two; then the atan arguments.
-    float tanhCurves[laneCount][3 * n0], atanCurves[laneCount][n0];
-
-    for (int start = 0; start < numSamples; start += n0)
-    {
-        const int n = std::min(n0, numSamples - start);
-
-        // The channels' filter chains side by side, so that they overlap in the CPU.
-        for (int i = 0; i < n; ++i)
-            for (int l = 0; l < lanes; ++l)
-            {
-                const auto in = filterStep(*states[l], samples[l][start + i]);
-                inputs[l][i] = in.y;
-                envelopes[l][i] = in.envelope;
-                memories[l][i] = in.memory;
-                preShaped[l][i] = in.preShaped;
-                bodies[l][i] = in.body;
-            }
-
-        for (int l = 0; l < lanes; ++l)
-        {
-            float* tanhs = tanhCurves[l];
-            float* atans = atanCurves[l];
-            for (int i = 0; i < n; ++i)
-            {
-                const float y = inputs[l][i];
-                const auto biased =
-                    biasedTanhArgumentsLimited(y, k.biasedDrive, limitedUnit(memoryBias(memories[l][i])), k.asymmetry);
-                tanhs[i] = clipArgumentLimited(compressedInput(y, envelopes[l][i]), k.tanhDrive, 1.0f);
-                tanhs[n0 + i] = biased.shaped;
-                tanhs[2 * n0 + i] = biased.offset;
-                atans[i] = clipArgumentLimited(y, k.atanDrive, 1.0f);
-            }
-            simd::tanhInPlace(tanhs, n);
-            simd::tanhInPlace(tanhs + n0, n);
-            simd::tanhInPlace(tanhs + 2 * n0, n);
-            simd::atanInPlace(atans, n);
-
-            for (int i = 0; i < n; ++i)
-                inputs[l][i] = blendCurves(inputs[l][i], tanhs[i], atans[i], tanhs[n0 + i], tanhs[2 * n0 + i]);
-        }
-
-        for (int i = 0; i < n; ++i)
-            for (int l = 0; l < lanes; ++l)
-                envelopes[l][i] = onePoleStep(states[l]->outputLowpass, inputs[l][i], toneFilterCoefficient);
-
-        for (int l = 0; l < lanes; ++l)
-        {
-            float* x = samples[l] + start;
-            for (int i = 0; i < n; ++i)
-                x[i] = output(inputs[l][i], envelopes[l][i], preShaped[l][i], bodies[l][i]);
-        }
-    }
 }
 
 const char* TapeAlloyMode::getName() const
@@ -143,5 +79,4 @@ void TapeAlloyMode::updateShapeConstants() noexcept
     k.knee = clipCeiling(0.12f + 0.08f * c);
 }
 
-template class StatefulMode<TapeAlloyMode, TapeAlloyChannelState>;
 } // namespace ovk::dsp

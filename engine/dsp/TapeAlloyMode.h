@@ -7,16 +7,20 @@
 
 namespace ovk::dsp
 {
-// The filter and envelope state TapeAlloyMode keeps per channel.
-struct TapeAlloyChannelState
+// The filter and envelope state TapeAlloyMode keeps per channel; with LaneFloats fields, that
+// of the channels of a block path side by side.
+template <typename V>
+struct TapeAlloyRecord
 {
-    float lowBand = 0.0f;
-    float bodyLowpass = 0.0f;
-    float presenceLowpass = 0.0f;
-    float memory = 0.0f;
-    float envelope = 0.0f;
-    float outputLowpass = 0.0f;
+    V lowBand {};
+    V bodyLowpass {};
+    V presenceLowpass {};
+    V memory {};
+    V envelope {};
+    V outputLowpass {};
 };
+
+using TapeAlloyChannelState = TapeAlloyRecord<float>;
 
 // Turns the band below the low guard down to 55 %, adds a little low-mid body and
 // presence, runs the result through a slow one-pole memory whose time grows with the
@@ -33,43 +37,22 @@ public:
     float transfer(float x) override;
     const char* getName() const override;
 
-    float getLowCoefficient() const noexcept { return lowCoefficient; }
-    float getBodyCoefficient() const noexcept { return bodyCoefficient; }
-    float getToneFilterCoefficient() const noexcept { return toneFilterCoefficient; }
-    float getMemoryCoefficient() const noexcept { return memoryCoefficient; }
+    float getLowCoefficient() const noexcept { return shapeConstants.lowCoefficient; }
+    float getBodyCoefficient() const noexcept { return shapeConstants.bodyCoefficient; }
+    float getToneFilterCoefficient() const noexcept { return shapeConstants.toneFilterCoefficient; }
+    float getMemoryCoefficient() const noexcept { return shapeConstants.memoryCoefficient; }
 
 private:
     friend StatefulMode;
 
-    void updateShapeConstants() noexcept;
-
-    // What the filters and the memory make of one sample before the shaping.
-    struct FilteredSample
-    {
-        float y;        // the shapes' input
-        float envelope; // of y
-        float memory;
-        float preShaped;
-        float body;
-    };
-
-    FilteredSample filterStep(ChannelState& s, float x) const noexcept;
-
-    template <int lanes>
-    OVK_ALWAYS_INLINE void processLanes(float* const* samples, ChannelState* const* states, int numSamples) noexcept;
-    float compressedInput(float y, float envelope) const noexcept;
-    float memoryBias(float memory) const noexcept;
-    float blendCurves(float y, float tanhCurve, float atanCurve, float biasedShaped, float biasedOffset) const noexcept;
-    float output(float shaped, float lowpassed, float preShaped, float body) const noexcept;
-
-    float lowCoefficient = 1.0f;
-    float bodyCoefficient = 0.02f;
-    float toneFilterCoefficient = 0.2f;
-    float memoryCoefficient = 0.99f;
-
-    // The per-block parts of processSample and transfer, worked out whenever params change.
+    // The per-block parts of processSample and transfer, filter coefficients first, worked
+    // out whenever params change; the block path copies them into registers.
     struct ShapeConstants
     {
+        float lowCoefficient = 1.0f;
+        float bodyCoefficient = 0.02f;
+        float toneFilterCoefficient = 0.2f;
+        float memoryCoefficient = 0.99f;
         float lowGain;
         float presence;
         float bodyShare;
@@ -94,6 +77,41 @@ private:
         float bodyOut;
         float knee;
     };
+
+    // What the filters, the memory and the envelope make of one sample before the shaping,
+    // stage by stage (filterStage).
+    template <typename V>
+    struct Filtered
+    {
+        V x;
+        V low;
+        V f;
+        V body;
+        V presence;
+        V preShaped;
+        V memory;
+        V y; // the shapes' input
+        V envelope; // of y
+    };
+
+    static constexpr int filterStages = 8;
+
+    void updateShapeConstants() noexcept;
+    static float compressedInput(const ShapeConstants& k, float y, float envelope) noexcept;
+    static float memoryBias(const ShapeConstants& k, float memory) noexcept;
+    static float blendCurves(const ShapeConstants& k, float y, float tanhCurve, float atanCurve, float biasedShaped,
+                             float biasedOffset) noexcept;
+
+    static float output(const ShapeConstants& k, float shaped, float lowpassed, float preShaped, float body) noexcept;
+
+    template <int stage, typename V>
+    static void filterStage(const ShapeConstants& k, TapeAlloyRecord<V>& s, Filtered<V>& c) noexcept;
+
+    void runBlockPath(float* const* samples, ChannelState* const* states, int lanes, int numSamples) noexcept;
+    template <int lanes, typename Curves>
+    OVK_ALWAYS_INLINE static void processLanes(const ShapeConstants& k, TapeAlloyRecord<LaneFloats>& s,
+                                               float* const* channel, int numSamples) noexcept;
+
     ShapeConstants shapeConstants {};
 };
 
@@ -117,15 +135,13 @@ inline float TapeAlloyMode::transfer(float x)
 }
 
 // The tanh shape's input, compressed by the envelope scaled by dynamics.
-inline float TapeAlloyMode::compressedInput(float y, float envelope) const noexcept
+inline float TapeAlloyMode::compressedInput(const ShapeConstants& k, float y, float envelope) noexcept
 {
-    const auto& k = shapeConstants;
     return y * (1.0f / (envelope * k.compression + 1.0f));
 }
 
-inline float TapeAlloyMode::memoryBias(float memory) const noexcept
+inline float TapeAlloyMode::memoryBias(const ShapeConstants& k, float memory) noexcept
 {
-    const auto& k = shapeConstants;
     return k.memoryBias * memory + k.bias;
 }
 
@@ -133,10 +149,9 @@ inline float TapeAlloyMode::memoryBias(float memory) const noexcept
 // clipArgument(compressedInput, driveGain, 1), atanCurve at clipArgument(y, atanDrive, 1) and
 // the two tanh of biasedTanhArguments(y, biasedDrive, memoryBias, asymmetry). The constants
 // are limited as the primitives limit them.
-inline float TapeAlloyMode::blendCurves(float y, float tanhCurve, float atanCurve, float biasedShaped,
-                                        float biasedOffset) const noexcept
+inline float TapeAlloyMode::blendCurves(const ShapeConstants& k, float y, float tanhCurve, float atanCurve,
+                                        float biasedShaped, float biasedOffset) noexcept
 {
-    const auto& k = shapeConstants;
     const float ta = tanhClipScaleLimited(tanhCurve, 1.0f);
     const float at = atanClipScaleLimited(atanCurve, 1.0f);
     const float r = rationalClipLimited(k.rationalGain * y, k.rationalAmount);
@@ -148,31 +163,43 @@ inline float TapeAlloyMode::blendCurves(float y, float tanhCurve, float atanCurv
     return s2 + (bt - s2) * k.biasedWeight - k.biasOffset;
 }
 
-inline float TapeAlloyMode::output(float shaped, float lowpassed, float preShaped, float body) const noexcept
+// Advances every record of s but the output low-pass, one short stage at a time.
+template <int stage, typename V>
+OVK_ALWAYS_INLINE void TapeAlloyMode::filterStage(const ShapeConstants& k, TapeAlloyRecord<V>& s, Filtered<V>& c) noexcept
 {
-    const auto& k = shapeConstants;
-    const float darkened = shaped - (shaped - lowpassed) * k.darkening;
-    return softKneeClipLimited((darkened - preShaped) * k.wetShare + preShaped + k.bodyOut * body, 1.05f, k.knee);
+    if constexpr (stage == 0)
+        c.x = finiteOrZero(c.x);
+    else if constexpr (stage == 1)
+        c.low = onePoleStep(s.lowBand, c.x, k.lowCoefficient);
+    else if constexpr (stage == 2)
+        c.f = (c.x - c.low) + c.low * k.lowGain;
+    else if constexpr (stage == 3)
+    {
+        c.body = onePoleStep(s.bodyLowpass, c.f, k.bodyCoefficient) - c.low;
+        c.presence = onePoleStep(s.presenceLowpass, c.f, k.toneFilterCoefficient);
+    }
+    else if constexpr (stage == 4)
+        c.preShaped = c.f + (c.f - c.presence) * k.presence + k.bodyShare * c.body;
+    else if constexpr (stage == 5)
+    {
+        s.memory = (1.0f - k.memoryCoefficient) * c.preShaped + k.memoryCoefficient * s.memory;
+        c.memory = s.memory;
+    }
+    else if constexpr (stage == 6)
+        c.y = (c.memory - c.preShaped) * k.memoryDepth + (c.memory * k.memoryDrive + c.preShaped) + k.bias;
+    else
+    {
+        static_assert(stage == filterStages - 1);
+        c.envelope = envelopeStep(s.envelope, c.y, 0.1f, 0.998f);
+    }
 }
 
-// Advances every record of s but the output low-pass.
-OVK_ALWAYS_INLINE TapeAlloyMode::FilteredSample TapeAlloyMode::filterStep(ChannelState& s, float x) const noexcept
+// The shaped signal darkened towards its low-pass, mixed and soft-clipped.
+inline float TapeAlloyMode::output(const ShapeConstants& k, float shaped, float lowpassed, float preShaped,
+                                   float body) noexcept
 {
-    const auto& k = shapeConstants;
-    x = finiteOrZero(x);
-
-    const float low = onePoleStep(s.lowBand, x, lowCoefficient);
-    const float f = (x - low) + low * k.lowGain;
-    const float bl = onePoleStep(s.bodyLowpass, f, bodyCoefficient);
-    const float body = bl - low;
-    const float p = onePoleStep(s.presenceLowpass, f, toneFilterCoefficient);
-    const float f2 = f + (f - p) * k.presence + k.bodyShare * body;
-
-    s.memory = (1.0f - memoryCoefficient) * f2 + memoryCoefficient * s.memory;
-    const float mem = s.memory;
-
-    const float y = (mem - f2) * k.memoryDepth + (mem * k.memoryDrive + f2) + k.bias;
-    return { y, envelopeStep(s.envelope, y, 0.1f, 0.998f), mem, f2, body };
+    const float darkened = shaped - (shaped - lowpassed) * k.darkening;
+    return softKneeClipLimited((darkened - preShaped) * k.wetShare + preShaped + k.bodyOut * body, 1.05f, k.knee);
 }
 
 inline float TapeAlloyMode::processSample(float x, int channel)
@@ -182,18 +209,19 @@ inline float TapeAlloyMode::processSample(float x, int channel)
         return transfer(x);
 
     const auto& k = shapeConstants;
-    const auto in = filterStep(*s, x);
+    const auto in = filterChainOf<Filtered<float>>(k, *s, x);
     const float y = in.y;
+    const float envelope = in.envelope;
 
-    const auto biased = biasedTanhArgumentsLimited(y, k.biasedDrive, limitedUnit(memoryBias(in.memory)), k.asymmetry);
-    const float s3 = blendCurves(y, std::tanh(clipArgumentLimited(compressedInput(y, in.envelope), k.tanhDrive, 1.0f)),
-                                 std::atan(clipArgumentLimited(y, k.atanDrive, 1.0f)), std::tanh(biased.shaped),
-                                 std::tanh(biased.offset));
-
-    const float o = onePoleStep(s->outputLowpass, s3, toneFilterCoefficient);
-    return output(s3, o, in.preShaped, in.body);
+    const auto biased = biasedTanhArgumentsLimited(y, k.biasedDrive, limitedUnit(memoryBias(k, in.memory)), k.asymmetry);
+    const float s3 =
+        blendCurves(k, y, std::tanh(clipArgumentLimited(compressedInput(k, y, envelope), k.tanhDrive, 1.0f)),
+                    std::atan(clipArgumentLimited(y, k.atanDrive, 1.0f)), std::tanh(biased.shaped),
+                    std::tanh(biased.offset));
+    const float o = onePoleStep(s->outputLowpass, s3, k.toneFilterCoefficient);
+    return output(k, s3, o, in.preShaped, in.body);
 }
 
-// Instantiated, block path included, in TapeAlloyMode.cpp alone.
+// Instantiated, block path included, in ModeBlockPaths.cpp alone.
 extern template class StatefulMode<TapeAlloyMode, TapeAlloyChannelState>;
 } // namespace ovk::dsp
